@@ -1,0 +1,30 @@
+// comando: the command language: splitting a line, dispatching on its keyword, the create,
+// move and merge commands, and the merge alert after a batch.
+#pragma once
+
+#include <iosfwd>
+
+#include "rectangle.h"
+
+// A batch holds at most MAX_COMMANDS lines of at most COMMAND_SIZE-1 characters each.
+constexpr int MAX_COMMANDS = 10;
+constexpr int COMMAND_SIZE = 500;
+
+// Splits line in place: returns its keyword, the first run of characters other than a space
+// (tabs and the newline belong to it), or nullptr when the line holds only spaces. args is set
+// to the text after the single space that ended the keyword, or nullptr when the keyword ended
+// the line.
+char* splitComando(char* line, char** args);
+
+// Reads integers from text as a formatted-input pattern would: each "%d" skips white space
+// and reads an optionally signed decimal number that fits in 32 bits; any other pattern
+// character must be the very next character. Stores one value per "%d" and returns whether
+// every conversion succeeded; what follows the last one is ignored.
+bool scanArguments(const char* text, const char* pattern, int values[]);
+
+// Runs one command line: prints its outcome, then lets every rectangle fall once, except after
+// an empty line and after a merge whose points do not both find a rectangle.
+void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out);
+
+// Whether a rectangle with these values lies inside the plane, the sums taken exactly.
+bool estaDentroDosLimites(int x, int y, int width, int height);

@@ -1,0 +1,158 @@
+#include "rectangle.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+// Owns the records of a small world for one test.
+struct World {
+    explicit World(std::vector<Rectangle> rects)
+    {
+        for (const Rectangle& r : rects) {
+            entries[count++] = createRectangle(r.x, r.y, r.width, r.height);
+        }
+    }
+    ~World() { freeAllRectangles(entries, count); }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    Rectangle* entries[MAX_RECTANGLES] = {};
+    int count = 0;
+};
+
+// The plain definition of a fall: one row at a time, stopping at the first rectangle that
+// shares a column and holds the row the bottom edge would enter.
+void referenceGravity(Rectangle* r, Rectangle* const rectangles[], int count)
+{
+    int limit = r->y;
+    for (int d = 1; d <= limit; ++d) {
+        for (int k = 0; k < count; ++k) {
+            const Rectangle* o = rectangles[k];
+            if (o == r) {
+                continue;
+            }
+            const bool columns = r->x < o->x + o->width && o->x < r->x + r->width;
+            const bool row = o->y <= r->y - d && r->y - d < o->y + o->height;
+            if (columns && row) {
+                limit = d - 1;
+                break;
+            }
+        }
+    }
+    r->y -= limit;
+}
+
+TEST(Rectangle, CreateFillsFieldsInOrder)
+{
+    Rectangle* r = createRectangle(1, 2, 3, 4);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(1, r->x);
+    EXPECT_EQ(2, r->y);
+    EXPECT_EQ(3, r->width);
+    EXPECT_EQ(4, r->height);
+    freeRectangle(r);
+}
+
+TEST(Gravity, FallsOntoFloorOrSharedColumns)
+{
+    // A is x 10, y 0, 6 wide, 3 high; the second rectangle falls alone in a world with A.
+    struct Case {
+        const char* what;
+        Rectangle falling;
+        int wantY;
+    } cases[] = {
+        {"shares columns 12-15 with A", {12, 12, 4, 2}, 3},
+        {"starts right after A's last column", {16, 12, 4, 2}, 0},
+        {"ends right before A's first column", {6, 12, 4, 2}, 0},
+        {"wide, overhanging A on both sides", {0, 20, 30, 1}, 3},
+        {"one shared column at A's left edge", {7, 9, 4, 1}, 3},
+        {"already inside A's rows, row below taken", {12, 1, 2, 2}, 1},
+        {"inside A's top row, row below taken", {14, 2, 2, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        World w({{10, 0, 6, 3}, c.falling});
+        gravity(w.entries[1], w.entries, w.count);
+        EXPECT_EQ(c.wantY, w.entries[1]->y) << c.what;
+        EXPECT_EQ(c.falling.x, w.entries[1]->x) << c.what;
+        EXPECT_EQ(c.falling.width, w.entries[1]->width) << c.what;
+        EXPECT_EQ(c.falling.height, w.entries[1]->height) << c.what;
+        EXPECT_EQ(0, w.entries[0]->y) << c.what;
+    }
+}
+
+TEST(Gravity, OtherStartingLevelOrAboveBottomIsNoObstacle)
+{
+    for (int otherY : {5, 6}) {
+        World w({{0, otherY, 2, 2}, {0, 5, 2, 4}});
+        gravity(w.entries[1], w.entries, w.count);
+        EXPECT_EQ(0, w.entries[1]->y) << "other at y " << otherY;
+    }
+}
+
+TEST(Gravity, LoneRectangleReachesFloor)
+{
+    World w({{10, 5, 6, 3}});
+    gravity(w.entries[0], w.entries, w.count);
+    EXPECT_EQ(0, w.entries[0]->y);
+}
+
+TEST(Gravity, PassLeavesUpperHangingWhenItRestsOnALaterOne)
+{
+    // The upper one is listed first: it lands on the lower one's old top, then the lower one
+    // falls to the floor, and the upper one hangs until the next pass.
+    World w({{0, 20, 2, 2}, {0, 10, 2, 3}});
+    gravityPass(w.entries, w.count);
+    EXPECT_EQ(13, w.entries[0]->y);
+    EXPECT_EQ(0, w.entries[1]->y);
+    gravityPass(w.entries, w.count);
+    EXPECT_EQ(3, w.entries[0]->y);
+}
+
+TEST(Gravity, EmptyWorldPassDoesNothing)
+{
+    gravityPass(nullptr, 0);
+}
+
+TEST(Gravity, OneLookFallEqualsRowByRowFall)
+{
+    std::mt19937 random(20261222);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 20000; ++round) {
+        const int count = pick(1, MAX_RECTANGLES);
+        std::vector<Rectangle> rects;
+        for (int k = 0; k < count; ++k) {
+            const int width = pick(1, 12);
+            const int height = pick(1, 8);
+            rects.push_back(
+                {pick(0, PLANO_WIDTH - width), pick(0, PLANO_HEIGHT - height), width, height});
+        }
+        World fast(rects);
+        World plain(rects);
+        for (int pass = 0; pass < 3; ++pass) {
+            gravityPass(fast.entries, fast.count);
+            for (int k = 0; k < plain.count; ++k) {
+                referenceGravity(plain.entries[k], plain.entries, plain.count);
+            }
+            for (int k = 0; k < count; ++k) {
+                ASSERT_EQ(plain.entries[k]->y, fast.entries[k]->y)
+                    << "round " << round << " pass " << pass << " entry " << k;
+            }
+        }
+    }
+}
+
+TEST(WorldList, RemoveKeepsOrderOfTheRest)
+{
+    World w({{0, 0, 1, 1}, {2, 0, 1, 1}, {4, 0, 1, 1}});
+    Rectangle* first = w.entries[0];
+    Rectangle* third = w.entries[2];
+    removeRectangle(w.entries[1], w.entries, w.count);
+    ASSERT_EQ(2, w.count);
+    EXPECT_EQ(first, w.entries[0]);
+    EXPECT_EQ(third, w.entries[1]);
+}
+
+}  // namespace
