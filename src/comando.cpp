@@ -1,5 +1,6 @@
 #include "comando.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -146,7 +147,124 @@ void print(std::ostream& out, std::string_view text)
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+constexpr std::string_view kMoveFormat =
+    "Erro: Formato de comando inválido. Use: moveright x,y+p ou moveleft x,y+p\n";
+constexpr std::string_view kMovedRight = "Retângulo movido para a direita com sucesso.\n";
+constexpr std::string_view kMovedLeft = "Retângulo movido para a esquerda com sucesso.\n";
+constexpr std::string_view kMoveOutside = "Erro: Movimento fora dos limites do plano.\n";
+
+constexpr std::string_view kMergeFormat =
+    "Erro: Formato de comando inválido. Use: merge x1,y1+x2,y2 ou mergePossivel x1,y1+x2,y2\n";
+constexpr std::string_view kMergeNotFound =
+    "Erro: Pelo menos um dos retângulos não foi encontrado.\n";
+constexpr std::string_view kMergeYes = "Sim, esses retângulos podem ser unidos.\n";
+constexpr std::string_view kMergeNo = "Não, esses retângulos não podem ser unidos.\n";
+constexpr std::string_view kMergeRefused = "Erro: Os retângulos não podem ser unidos.\n";
+constexpr std::string_view kMerged = "Retângulos unidos com sucesso.\n";
+constexpr std::string_view kMergeAlert =
+    "Alerta: Existe sobreposição entre retângulos. Use o comando merge\n";
+
+void moveCommand(const char* args, int direction, Rectangle* const rectangles[], int rectangleCount,
+                 std::ostream& out)
+{
+    int v[3];
+    if (args == nullptr || !scanArguments(args, "%d,%d+%d", v)) {
+        print(out, kMoveFormat);
+        return;
+    }
+    moverRetangulo(rectangles, rectangleCount, v[0], v[1], v[2], direction, out);
+}
+
+// A rectangle is never merged with itself: both points finding the same one is refused, and
+// mergePossivel agrees. Returns false when a point finds nothing, which ends the command
+// without a gravity pass.
+bool mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int& rectangleCount,
+                  std::ostream& out)
+{
+    int v[4];
+    if (args == nullptr || !scanArguments(args, "%d,%d+%d,%d", v)) {
+        print(out, kMergeFormat);
+        return true;
+    }
+    Rectangle* a = buscarRetanguloPorCoordenadas(rectangles, rectangleCount, v[0], v[1]);
+    Rectangle* b = buscarRetanguloPorCoordenadas(rectangles, rectangleCount, v[2], v[3]);
+    if (a == nullptr || b == nullptr) {
+        print(out, kMergeNotFound);
+        return false;
+    }
+    const bool joinable = a != b && verificaSobreposicao(a, b);
+    if (!merge) {
+        print(out, joinable ? kMergeYes : kMergeNo);
+        return true;
+    }
+    if (!joinable) {
+        print(out, kMergeRefused);
+        return true;
+    }
+    const std::int32_t bottom = std::min(a->y, b->y);
+    const std::int32_t top = std::max(a->y + a->height, b->y + b->height);
+    a->y = bottom;
+    a->height = top - bottom;
+    removeRectangle(b, rectangles, rectangleCount);
+    print(out, kMerged);
+    return true;
+}
+
 }  // namespace
+
+void moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
+                    int direction, std::ostream& out)
+{
+    Rectangle* rect = nullptr;
+    for (int k = 0; k < rectangleCount && rect == nullptr; ++k) {
+        const Rectangle* r = rectangles[k];
+        if (r->x <= x && x < std::int64_t{r->x} + r->width && r->y <= y &&
+            y < std::int64_t{r->y} + r->height) {
+            rect = rectangles[k];
+        }
+    }
+    if (rect == nullptr) {
+        return;
+    }
+    // Both sides must stay within columns 0 to 80 whatever the sign and size of p.
+    const std::int64_t newX = std::int64_t{rect->x} + std::int64_t{direction} * p;
+    if (newX < 0 || newX + rect->width > PLANO_WIDTH) {
+        print(out, kMoveOutside);
+        return;
+    }
+    rect->x = static_cast<std::int32_t>(newX);
+    print(out, direction > 0 ? kMovedRight : kMovedLeft);
+}
+
+Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rectangleCount, int x,
+                                         int y)
+{
+    for (int k = 0; k < rectangleCount; ++k) {
+        const Rectangle* r = rectangles[k];
+        if (r->x <= x && x <= std::int64_t{r->x} + r->width && r->y <= y &&
+            y <= std::int64_t{r->y} + r->height) {
+            return rectangles[k];
+        }
+    }
+    return nullptr;
+}
+
+bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
+{
+    return a->x == b->x && a->width == b->width && a->y <= std::int64_t{b->y} + b->height &&
+           b->y <= std::int64_t{a->y} + a->height;
+}
+
+void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)
+{
+    for (int i = 0; i < rectangleCount - 1; ++i) {
+        for (int j = i + 1; j < rectangleCount; ++j) {
+            if (verificaSobreposicao(rectangles[i], rectangles[j])) {
+                print(out, kMergeAlert);
+            }
+        }
+    }
+}
 
 void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out)
 {
@@ -156,8 +274,15 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::o
         print(out, kEmptyCommand);
         return;
     }
-    if (std::strcmp(keyword, "create") == 0) {
+    const auto is = [keyword](const char* name) { return std::strcmp(keyword, name) == 0; };
+    if (is("create")) {
         print(out, createCommand(args, rectangles, rectangleCount));
+    } else if (is("moveright") || is("moveleft")) {
+        moveCommand(args, is("moveright") ? 1 : -1, rectangles, rectangleCount, out);
+    } else if (is("merge") || is("mergePossivel")) {
+        if (!mergeCommand(args, is("merge"), rectangles, rectangleCount, out)) {
+            return;
+        }
     } else {
         // The keyword is printed as typed: one that kept the line's newline is followed by an
         // empty line.

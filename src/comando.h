@@ -28,3 +28,20 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::o
 
 // Whether a rectangle with these values lies inside the plane, the sums taken exactly.
 bool estaDentroDosLimites(int x, int y, int width, int height);
+
+// Slides the first rectangle whose cells contain the point (x, y) by p columns to the right
+// (direction +1) or the left (-1), and prints the outcome. A move that would carry either side
+// outside columns 0 to 80 is refused; a point that hits no rectangle prints nothing.
+void moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
+                    int direction, std::ostream& out);
+
+// Returns the first rectangle that contains the point, its right column and top row included
+// (x <= px <= x+width, y <= py <= y+height), or nullptr.
+Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rectangleCount, int x,
+                                         int y);
+
+// Whether a and b can be merged: the same columns, and rows that overlap or touch.
+bool verificaSobreposicao(const Rectangle* a, const Rectangle* b);
+
+// Prints one warning for every pair of entries i < j that can be merged, in that order.
+void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out);

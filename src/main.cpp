@@ -140,6 +140,7 @@ void runBatch(std::streambuf& in, World& world, std::ostream& out)
         runComando(batch[k], world.rectangles, world.rectangleCount, out);
     }
     print(out, kGravityApplied);
+    alertaSobreposicao(world.rectangles, world.rectangleCount, out);
 }
 
 }  // namespace
@@ -170,6 +171,9 @@ int runShell(std::istream& input, std::ostream& out)
         switch (answer) {
             case 1:
                 runBatch(in, world, out);
+                break;
+            case 2:
+                printPlano(world.rectangles, world.rectangleCount, world.canvas, out);
                 break;
             case 3:
                 freeAllRectangles(world.rectangles, world.rectangleCount);

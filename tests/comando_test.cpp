@@ -226,3 +226,238 @@ TEST(Comando, EmptyLineRunsNoGravity)
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kRight = "Retângulo movido para a direita com sucesso.\n";
+const std::string kLeft = "Retângulo movido para a esquerda com sucesso.\n";
+const std::string kMoveOutside = "Erro: Movimento fora dos limites do plano.\n";
+const std::string kMoveFormat =
+    "Erro: Formato de comando inválido. Use: moveright x,y+p ou moveleft x,y+p\n";
+const std::string kMergeFormat =
+    "Erro: Formato de comando inválido. Use: merge x1,y1+x2,y2 ou mergePossivel x1,y1+x2,y2\n";
+const std::string kNotFound = "Erro: Pelo menos um dos retângulos não foi encontrado.\n";
+const std::string kYes = "Sim, esses retângulos podem ser unidos.\n";
+const std::string kNo = "Não, esses retângulos não podem ser unidos.\n";
+const std::string kRefused = "Erro: Os retângulos não podem ser unidos.\n";
+const std::string kMerged = "Retângulos unidos com sucesso.\n";
+const std::string kAlert = "Alerta: Existe sobreposição entre retângulos. Use o comando merge\n";
+
+TEST(Move, LimitsAreExactInBothDirections)
+{
+    struct Case {
+        Rectangle rect;
+        const char* line;
+        const std::string& want;
+        int wantX;
+    } cases[] = {
+        {{70, 0, 10, 1}, "moveright 70,0+0\n", kRight, 70},
+        {{70, 0, 10, 1}, "moveright 75,0+1\n", kMoveOutside, 70},
+        {{3, 0, 2, 1}, "moveleft 3,0+3\n", kLeft, 0},
+        {{3, 0, 2, 1}, "moveleft 4,0+4\n", kMoveOutside, 3},
+        {{3, 0, 2, 1}, "moveleft 3,0+0\n", kLeft, 3},
+        {{5, 0, 2, 1}, "moveright 5,0+-2\n", kRight, 3},
+        {{5, 0, 2, 1}, "moveright 5,0+-6\n", kMoveOutside, 5},
+        {{5, 0, 2, 1}, "moveleft 5,0+-73\n", kLeft, 78},
+        {{5, 0, 2, 1}, "moveleft 5,0+-80\n", kMoveOutside, 5},
+        {{5, 0, 2, 1}, "moveright 5,0+2147483647\n", kMoveOutside, 5},
+        {{5, 0, 2, 1}, "moveleft 5,0+-2147483648\n", kMoveOutside, 5},
+        {{5, 0, 2, 1}, "moveleft 5,0+2147483647\n", kMoveOutside, 5},
+        {{5, 0, 2, 1}, "moveright 5,0+-2147483648\n", kMoveOutside, 5},
+        {{5, 0, 2, 1}, "moveright 7,0+1\n", "", 5},  // the column just right: no rectangle
+        {{5, 0, 2, 1}, "moveright 5,1+1\n", "", 5},  // the row just above: no rectangle
+        {{5, 0, 2, 1}, "moveright 5,0\n", kMoveFormat, 5},
+        {{5, 0, 2, 1}, "moveleft", kMoveFormat, 5},
+        {{5, 0, 2, 1}, "moveright 5,0+2147483648\n", kMoveFormat, 5},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.add(c.rect);
+        EXPECT_EQ(c.want, w.run(c.line)) << c.line;
+        EXPECT_EQ(c.wantX, w.entries[0]->x) << c.line;
+    }
+}
+
+TEST(Move, FirstRectangleContainingPointMovesOrNoneDoes)
+{
+    World w;
+    w.add({0, 0, 10, 2});
+    w.add({5, 0, 10, 2});  // overlaps the first, as a move can leave them
+    EXPECT_EQ(kRight, w.run("moveright 6,1+1\n"));
+    EXPECT_EQ(1, w.entries[0]->x);
+    EXPECT_EQ(5, w.entries[1]->x);
+    EXPECT_EQ(kMoveOutside, w.run("moveleft 6,1+2\n"));
+    EXPECT_EQ(1, w.entries[0]->x);
+    EXPECT_EQ(5, w.entries[1]->x);
+}
+
+TEST(Move, GravityFollowsTheMove)
+{
+    struct Case {
+        const char* line;
+        int wantUpperX, wantUpperY;
+    } cases[] = {
+        {"moveright 0,0+20\n", 0, 0},   // the support moves away: the upper one falls
+        {"moveright 1,4+10\n", 10, 0},  // the upper one moves over a gap and falls
+        {"moveright 1,4+2\n", 2, 3},    // still sharing columns with its support
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.add({0, 0, 4, 3});
+        w.add({0, 3, 4, 2});
+        w.run(c.line);
+        EXPECT_EQ(c.wantUpperX, w.entries[1]->x) << c.line;
+        EXPECT_EQ(c.wantUpperY, w.entries[1]->y) << c.line;
+    }
+}
+
+TEST(Merge, LookupIsClosedOnBothSides)
+{
+    World w;
+    w.add({10, 0, 4, 3});
+    struct Case {
+        int x, y;
+        bool found;
+    } cases[] = {{10, 0, true},  {14, 0, true}, {10, 3, true},  {14, 3, true},
+                 {15, 0, false}, {9, 0, false}, {10, 4, false}, {12, -1, false}};
+    for (const Case& c : cases) {
+        Rectangle* found = buscarRetanguloPorCoordenadas(w.entries, w.count, c.x, c.y);
+        EXPECT_EQ(c.found ? w.entries[0] : nullptr, found) << c.x << "," << c.y;
+    }
+}
+
+TEST(Merge, LookupOnSharedRowFindsEarlierEntry)
+{
+    for (bool lowerFirst : {true, false}) {
+        World w;
+        const Rectangle lower{10, 0, 4, 3};
+        const Rectangle upper{10, 3, 4, 2};
+        w.add(lowerFirst ? lower : upper);
+        w.add(lowerFirst ? upper : lower);
+        EXPECT_EQ(w.entries[0], buscarRetanguloPorCoordenadas(w.entries, w.count, 11, 3));
+    }
+}
+
+TEST(Merge, MergeableNeedsSameColumnsAndTouchingRows)
+{
+    struct Case {
+        Rectangle a, b;
+        bool want;
+    } cases[] = {
+        {{10, 0, 4, 3}, {10, 3, 4, 2}, true},   // touching
+        {{10, 0, 4, 3}, {10, 1, 4, 2}, true},   // overlapping rows
+        {{10, 0, 4, 3}, {10, 4, 4, 2}, false},  // one row apart
+        {{10, 0, 4, 3}, {11, 3, 4, 2}, false},  // x off by one
+        {{10, 0, 4, 3}, {10, 3, 5, 2}, false},  // width off by one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.want, verificaSobreposicao(&c.a, &c.b)) << c.b.x << "," << c.b.y;
+        EXPECT_EQ(c.want, verificaSobreposicao(&c.b, &c.a)) << c.b.x << "," << c.b.y;
+    }
+}
+
+TEST(Merge, WorkedExampleJoinsIntoFirstEntry)
+{
+    World w;
+    EXPECT_EQ(kCreated, w.run("create 10,0+4,3\n"));
+    EXPECT_EQ(kCreated, w.run("create 20,0+1,1\n"));
+    EXPECT_EQ(kCreated, w.run("create 10,10+4,2\n"));
+    ASSERT_EQ(3, w.entries[2]->y);
+    std::ostringstream alert;
+    alertaSobreposicao(w.entries, w.count, alert);
+    EXPECT_EQ(kAlert, alert.str());
+    EXPECT_EQ(kYes, w.run("mergePossivel 11,1+11,4\n"));
+    EXPECT_EQ(3, w.count);
+    Rectangle* other = w.entries[1];
+    EXPECT_EQ(kMerged, w.run("merge 11,1+11,4\n"));
+    ASSERT_EQ(2, w.count);
+    EXPECT_EQ(10, w.entries[0]->x);
+    EXPECT_EQ(0, w.entries[0]->y);
+    EXPECT_EQ(4, w.entries[0]->width);
+    EXPECT_EQ(5, w.entries[0]->height);
+    EXPECT_EQ(other, w.entries[1]);
+}
+
+TEST(Merge, SecondPointMayNameTheLowerRectangle)
+{
+    World w;
+    w.add({10, 0, 4, 3});
+    w.add({10, 3, 4, 2});
+    EXPECT_EQ(kMerged, w.run("merge 11,4+11,1\n"));
+    ASSERT_EQ(1, w.count);
+    EXPECT_EQ(0, w.entries[0]->y);
+    EXPECT_EQ(5, w.entries[0]->height);
+}
+
+TEST(Merge, RefusalsAndNotFound)
+{
+    struct Case {
+        const char* line;
+        const std::string& want;
+    } cases[] = {
+        {"merge 11,1+21,1\n", kRefused},  // x differs
+        {"mergePossivel 11,1+21,1\n", kNo},
+        {"merge 11,1+11,1\n", kRefused},  // the same rectangle twice
+        {"mergePossivel 11,1+11,2\n", kNo},
+        {"merge 11,1+50,1\n", kNotFound},
+        {"mergePossivel 50,1+11,1\n", kNotFound},
+        {"merge 11,1+11\n", kMergeFormat},
+        {"mergePossivel", kMergeFormat},
+        {"merge 1,1+1,99999999999\n", kMergeFormat},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.add({10, 0, 4, 3});
+        w.add({20, 0, 5, 3});
+        EXPECT_EQ(c.want, w.run(c.line)) << c.line;
+        EXPECT_EQ(2, w.count) << c.line;
+        EXPECT_EQ(3, w.entries[0]->height) << c.line;
+    }
+}
+
+TEST(Merge, NotFoundRunsNoGravityButOtherOutcomesDo)
+{
+    struct Case {
+        const char* line;
+        int wantY;
+    } cases[] = {
+        {"merge 0,20+50,50\n", 20}, {"mergePossivel 50,50+0,20\n", 20},
+        {"merge 0,20+0,20\n", 0},   {"mergePossivel 0,20+0,20\n", 0},
+        {"merge 1\n", 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        w.add({0, 20, 2, 2});
+        w.run(c.line);
+        EXPECT_EQ(c.wantY, w.entries[0]->y) << c.line;
+    }
+}
+
+TEST(Merge, AlertOncePerPairInOrder)
+{
+    struct Case {
+        const char* what;
+        std::vector<Rectangle> rects;
+        int alerts;
+    } cases[] = {
+        {"empty world", {}, 0},
+        {"one rectangle", {{0, 0, 2, 2}}, 0},
+        {"three stacked", {{0, 0, 2, 2}, {0, 2, 2, 2}, {0, 4, 2, 2}}, 2},
+        {"x off by one", {{0, 0, 2, 2}, {1, 2, 2, 2}}, 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        for (const Rectangle& r : c.rects) {
+            w.add(r);
+        }
+        std::ostringstream out;
+        alertaSobreposicao(w.entries, w.count, out);
+        std::string want;
+        for (int k = 0; k < c.alerts; ++k) {
+            want += kAlert;
+        }
+        EXPECT_EQ(want, out.str()) << c.what;
+    }
+}
+
+}  // namespace

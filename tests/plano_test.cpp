@@ -1,0 +1,101 @@
+#include "plano.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Draws rects in the order given and returns the printout.
+std::string render(std::vector<Rectangle> rects)
+{
+    Rectangle* entries[MAX_RECTANGLES];
+    int count = 0;
+    for (Rectangle& r : rects) {
+        entries[count++] = &r;
+    }
+    char canvas[PLANO_CELLS];
+    std::ostringstream out;
+    printPlano(entries, count, canvas, out);
+    return out.str();
+}
+
+// The printed character at world row `row`, column `column`.
+char at(const std::string& printout, int row, int column)
+{
+    return printout.at(
+        static_cast<std::size_t>((PLANO_HEIGHT - 1 - row) * (PLANO_WIDTH + 1) + column));
+}
+
+// The printed line showing world row `row`, without its newline and trailing spaces.
+std::string line(const std::string& printout, int row)
+{
+    std::string text = printout.substr(
+        static_cast<std::size_t>((PLANO_HEIGHT - 1 - row) * (PLANO_WIDTH + 1)), PLANO_WIDTH);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(Plano, StartPlanoClearsEveryCell)
+{
+    char canvas[PLANO_CELLS];
+    std::fill(canvas, canvas + PLANO_CELLS, '#');
+    startPlano(canvas);
+    EXPECT_EQ(std::string(PLANO_CELLS, ' '), std::string(canvas, PLANO_CELLS));
+}
+
+TEST(Plano, EmptyWorldIs25LinesOf80Spaces)
+{
+    std::string want;
+    for (int k = 0; k < PLANO_HEIGHT; ++k) {
+        want += std::string(PLANO_WIDTH, ' ') + '\n';
+    }
+    EXPECT_EQ(want, render({}));
+}
+
+TEST(Plano, DrawsBordersAndInteriors)
+{
+    struct Case {
+        const char* what;
+        Rectangle rect;
+        std::vector<std::string> rowsFromY;  // the lines of world rows y, y+1, ...
+    } cases[] = {
+        {"1x1", {3, 0, 1, 1}, {"   X"}},
+        {"a row", {0, 4, 5, 1}, {"XXXXX"}},
+        {"a column",
+         {79, 0, 1, 3},
+         {std::string(79, ' ') + "X", std::string(79, ' ') + "X", std::string(79, ' ') + "X"}},
+        {"2x2", {1, 1, 2, 2}, {" XX", " XX"}},
+        {"5x3", {0, 0, 5, 3}, {"XXXXX", "XOOOX", "XXXXX"}},
+        {"reaching the top line", {2, 22, 3, 3}, {"  XXX", "  XOX", "  XXX"}},
+    };
+    for (const Case& c : cases) {
+        const std::string printout = render({c.rect});
+        ASSERT_EQ(static_cast<std::size_t>(PLANO_HEIGHT * (PLANO_WIDTH + 1)), printout.size());
+        for (int row = 0; row < PLANO_HEIGHT; ++row) {
+            const int k = row - c.rect.y;
+            const std::string want = k >= 0 && k < static_cast<int>(c.rowsFromY.size())
+                                         ? c.rowsFromY[static_cast<std::size_t>(k)]
+                                         : "";
+            EXPECT_EQ(want, line(printout, row)) << c.what << ", row " << row;
+        }
+    }
+}
+
+TEST(Plano, LaterRectangleOverwritesEarlierCellByCell)
+{
+    const Rectangle a{0, 0, 4, 4};
+    const Rectangle b{2, 2, 4, 4};
+    const std::string aFirst = render({a, b});
+    EXPECT_EQ('O', at(aFirst, 3, 3));  // A's top-right corner, inside B
+    EXPECT_EQ('X', at(aFirst, 2, 2));  // inside A, B's bottom-left corner
+    EXPECT_EQ("XXXX", line(aFirst, 0));
+    EXPECT_EQ("XOXXXX", line(aFirst, 2));
+    const std::string bFirst = render({b, a});
+    EXPECT_EQ('X', at(bFirst, 3, 3));
+    EXPECT_EQ('O', at(bFirst, 2, 2));
+    EXPECT_EQ("XXXXOX", line(bFirst, 3));
+}
+
+}  // namespace
