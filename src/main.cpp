@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -112,12 +113,6 @@ bool readLine(std::streambuf& in, char line[], int size)
     return length > 0;
 }
 
-struct World {
-    Rectangle* rectangles[MAX_RECTANGLES];
-    int rectangleCount = 0;
-    char canvas[PLANO_CELLS];
-};
-
 // Answer 1: the whole batch is read before any of it runs. The end of input completes the
 // batch as an empty line would.
 void runBatch(std::streambuf& in, World& world, std::ostream& out)
@@ -138,6 +133,7 @@ void runBatch(std::streambuf& in, World& world, std::ostream& out)
     }
     for (int k = 0; k < batchCount; ++k) {
         runComando(batch[k], world.rectangles, world.rectangleCount, out);
+        assert(worldIsValid(world.rectangles, world.rectangleCount));
     }
     print(out, kGravityApplied);
     alertaSobreposicao(world.rectangles, world.rectangleCount, out);
@@ -145,50 +141,52 @@ void runBatch(std::streambuf& in, World& world, std::ostream& out)
 
 }  // namespace
 
+int runMenuStep(std::streambuf& in, World& world, std::ostream& out)
+{
+    print(out, kMenu);
+    int answer = 0;
+    switch (readAnswer(in, answer)) {
+        case Answer::end:
+            answer = 4;
+            break;
+        case Answer::notANumber:
+            print(out, kInvalidAnswer);
+            discardLine(in);
+            return 0;
+        case Answer::outOfRange:
+            print(out, kInvalidAnswer);
+            return 0;
+        case Answer::number:
+            break;
+    }
+    switch (answer) {
+        case 1:
+            runBatch(in, world, out);
+            return 1;
+        case 2:
+            printPlano(world.rectangles, world.rectangleCount, world.canvas, out);
+            return 2;
+        case 3:
+            freeAllRectangles(world.rectangles, world.rectangleCount);
+            world.rectangleCount = 0;
+            startPlano(world.canvas);
+            print(out, kReset);
+            return 3;
+        case 4:
+            print(out, kExit);
+            return 4;
+        default:
+            print(out, kInvalidAnswer);
+            return 0;
+    }
+}
+
 int runShell(std::istream& input, std::ostream& out)
 {
     std::streambuf& in = *input.rdbuf();
     World world;
     startPlano(world.canvas);
-
-    for (bool running = true; running && out;) {
-        print(out, kMenu);
-        int answer = 0;
-        switch (readAnswer(in, answer)) {
-            case Answer::end:
-                answer = 4;
-                break;
-            case Answer::notANumber:
-                print(out, kInvalidAnswer);
-                discardLine(in);
-                continue;
-            case Answer::outOfRange:
-                print(out, kInvalidAnswer);
-                continue;
-            case Answer::number:
-                break;
-        }
-        switch (answer) {
-            case 1:
-                runBatch(in, world, out);
-                break;
-            case 2:
-                printPlano(world.rectangles, world.rectangleCount, world.canvas, out);
-                break;
-            case 3:
-                freeAllRectangles(world.rectangles, world.rectangleCount);
-                world.rectangleCount = 0;
-                startPlano(world.canvas);
-                print(out, kReset);
-                break;
-            case 4:
-                print(out, kExit);
-                running = false;
-                break;
-            default:
-                print(out, kInvalidAnswer);
-                break;
-        }
+    while (out && runMenuStep(in, world, out) != 4) {
     }
     freeAllRectangles(world.rectangles, world.rectangleCount);
     out.flush();
@@ -250,9 +248,6 @@ public:
 protected:
     int_type underflow() override
     {
-        if (gptr() < egptr()) {
-            return traits_type::to_int_type(*gptr());
-        }
         out_.flush();
         while (!ended_ && out_) {
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);

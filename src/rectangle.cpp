@@ -68,3 +68,20 @@ void freeAllRectangles(Rectangle* const rectangles[], int rectangleCount)
         freeRectangle(rectangles[k]);
     }
 }
+
+bool worldIsValid(Rectangle* const rectangles[], int rectangleCount)
+{
+    if (rectangleCount < 0 || rectangleCount > MAX_RECTANGLES) {
+        return false;
+    }
+    for (int k = 0; k < rectangleCount; ++k) {
+        const Rectangle* r = rectangles[k];
+        if (r == nullptr || r->width <= 0 || r->height <= 0 || r->x < 0 || r->y < 0 ||
+            std::int64_t{r->x} + r->width > PLANO_WIDTH ||
+            std::int64_t{r->y} + r->height > PLANO_HEIGHT ||
+            std::find(rectangles, rectangles + k, r) != rectangles + k) {
+            return false;
+        }
+    }
+    return true;
+}

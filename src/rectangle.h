@@ -39,3 +39,7 @@ void removeRectangle(Rectangle* rect, Rectangle* rectangles[], int& rectangleCou
 
 // Releases entries 0 to rectangleCount-1 in order. The caller resets the count.
 void freeAllRectangles(Rectangle* const rectangles[], int rectangleCount);
+
+// Whether the world list is as every command leaves it: 0 to MAX_RECTANGLES entries, each a
+// distinct rectangle of positive size inside the plane.
+bool worldIsValid(Rectangle* const rectangles[], int rectangleCount);

@@ -2,7 +2,7 @@
 # Fails, printing a diff, on any difference, on output to standard error, or on an exit
 # status other than 0.
 execute_process(
-    COMMAND "${PROGRAM}"
+    COMMAND ${PROGRAM}
     INPUT_FILE "${INPUT}"
     OUTPUT_FILE "${ACTUAL}"
     ERROR_VARIABLE errors

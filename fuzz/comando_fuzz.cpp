@@ -1,0 +1,45 @@
+// The interpreter alone on arbitrary lines: the input is cut at newlines into stored lines as
+// the shell would keep them (at most 499 characters, ending at a NUL), each run in turn on one
+// world. After every command the world must hold at most 10 rectangles, each of positive size
+// inside the plane, and its view must be 25 lines of 80 characters.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "comando.h"
+#include "plano.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Rectangle* rectangles[MAX_RECTANGLES];
+    int rectangleCount = 0;
+    char canvas[PLANO_CELLS];
+    const char* text = reinterpret_cast<const char*>(data);
+    std::size_t start = 0;
+    while (start < size) {
+        std::size_t length = 0;
+        while (start + length < size && length < COMMAND_SIZE - 1) {
+            if (text[start + length++] == '\n') {
+                break;
+            }
+        }
+        char line[COMMAND_SIZE] = {};
+        std::memcpy(line, text + start, length);
+        start += length;
+
+        std::ostringstream out;
+        runComando(line, rectangles, rectangleCount, out);
+        std::ostringstream view;
+        printPlano(rectangles, rectangleCount, canvas, view);
+        if (!worldIsValid(rectangles, rectangleCount) ||
+            view.str().size() != PLANO_HEIGHT * (PLANO_WIDTH + 1)) {
+            std::fprintf(stderr, "broken world after: %s\n", line);
+            std::abort();
+        }
+    }
+    freeAllRectangles(rectangles, rectangleCount);
+    return 0;
+}

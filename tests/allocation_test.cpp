@@ -1,0 +1,74 @@
+// A build in which the allocation of a rectangle's record can be made to fail. Rectangles are
+// made with the nothrow form of new; the replacement here fails while failNothrowAllocations is
+// set and otherwise takes the memory from the ordinary operator new, which the ordinary delete
+// releases.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <sstream>
+#include <string>
+
+#include "main.h"
+
+namespace {
+bool failNothrowAllocations = false;
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (failNothrowAllocations) {
+        return nullptr;
+    }
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+const std::string kNoMemory = "Erro: Memória insuficiente para criar o retângulo.\n";
+const std::string kCreated = "Retângulo criado com sucesso.\n";
+
+// Runs one menu answer with allocations failing or not, and returns what it printed.
+std::string step(std::streambuf& in, World& world, bool failing)
+{
+    std::ostringstream out;
+    failNothrowAllocations = failing;
+    runMenuStep(in, world, out);
+    failNothrowAllocations = false;
+    return out.str();
+}
+
+TEST(Allocation, FailedRecordIsReportedAndWorldUnchanged)
+{
+    std::istringstream input(
+        "1\ncreate 0,0+3,3\n\n"
+        "1\ncreate 0,0+3,3\n\n"
+        "1\ncreate 10,5+3,3\n\n");
+    std::streambuf& in = *input.rdbuf();
+    World world;
+    startPlano(world.canvas);
+
+    EXPECT_NE(std::string::npos, step(in, world, true).find(kNoMemory));
+    EXPECT_EQ(0, world.rectangleCount);
+
+    EXPECT_NE(std::string::npos, step(in, world, false).find(kCreated));
+    ASSERT_EQ(1, world.rectangleCount);
+    Rectangle* const first = world.rectangles[0];
+
+    const std::string refused = step(in, world, true);
+    EXPECT_NE(std::string::npos, refused.find(kNoMemory + "Gravidade aplicada.\n")) << refused;
+    ASSERT_EQ(1, world.rectangleCount);
+    EXPECT_EQ(first, world.rectangles[0]);
+    EXPECT_EQ(0, first->x);
+    EXPECT_EQ(0, first->y);
+    EXPECT_EQ(3, first->width);
+    EXPECT_EQ(3, first->height);
+
+    // Leaks of the failed creates would be reported by the sanitizer and valgrind runs.
+    freeAllRectangles(world.rectangles, world.rectangleCount);
+}
+
+}  // namespace
