@@ -41,8 +41,7 @@ bool isPlanePrintout(std::string_view text)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
-    std::streambuf& in = *input.rdbuf();
+    StringInput in(std::string(reinterpret_cast<const char*>(data), size));
     World world;
     startPlano(world.canvas);
     constexpr std::string_view prompt = "Escolha uma opcao: ";

@@ -1,6 +1,7 @@
 #include "comando.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -9,14 +10,17 @@
 
 namespace {
 
+// The white space "%d" skips: space, and tab, newline, vertical tab, form feed and carriage
+// return, which are the codes 9 to 13.
 bool isFormatSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
-bool isDigit(char c)
+// The digit's value, or a number above 9 for any other character.
+unsigned digitValue(char c)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0');
 }
 
 // One "%d": white space, an optional sign, at least one digit; all the digits are taken, and a
@@ -30,22 +34,20 @@ bool scanInt(const char*& p, int& value)
     if (*p == '-' || *p == '+') {
         ++p;
     }
-    if (!isDigit(*p)) {
+    unsigned digit = digitValue(*p);
+    if (digit > 9) {
         return false;
     }
     constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
     std::int64_t magnitude = 0;
-    for (; isDigit(*p); ++p) {
-        if (magnitude <= limit) {
-            magnitude = magnitude * 10 + (*p - '0');
-        }
-    }
-    const std::int64_t signedValue = negative ? -magnitude : magnitude;
-    if (signedValue < std::numeric_limits<int>::min() ||
-        signedValue > std::numeric_limits<int>::max()) {
+    do {
+        magnitude = magnitude <= limit ? magnitude * 10 + digit : magnitude;
+        digit = digitValue(*++p);
+    } while (digit <= 9);
+    if (magnitude > (negative ? limit : limit - 1)) {
         return false;
     }
-    value = static_cast<int>(signedValue);
+    value = static_cast<int>(negative ? -magnitude : magnitude);
     return true;
 }
 
@@ -104,12 +106,28 @@ constexpr std::string_view kCreateFull = "Erro: Limite de 10 retângulos atingid
 constexpr std::string_view kCreateNoMemory = "Erro: Memória insuficiente para criar o retângulo.\n";
 constexpr std::string_view kCreated = "Retângulo criado com sucesso.\n";
 
+// Applies test to every entry and returns the index of the first that passes, or -1. With the
+// points and places people type, each outcome is hard to foresee, so testing all of at most ten
+// entries without branching on the outcomes costs less than stopping at the first.
+template <typename Test>
+int firstPassing(Rectangle* const rectangles[], int rectangleCount, Test test)
+{
+    unsigned passing = 0;
+    for (int k = 0; k < rectangleCount; ++k) {
+        passing |= static_cast<unsigned>(test(*rectangles[k])) << k;
+    }
+    return passing == 0 ? -1 : std::countr_zero(passing);
+}
+
 // Whether two rectangles share at least one cell; touching along an edge is not sharing.
 bool sharesCell(const Rectangle& a, const Rectangle& b)
 {
-    return a.x < std::int64_t{b.x} + b.width && b.x < std::int64_t{a.x} + a.width &&
-           a.y < std::int64_t{b.y} + b.height && b.y < std::int64_t{a.y} + a.height;
+    return (a.x < std::int64_t{b.x} + b.width) & (b.x < std::int64_t{a.x} + a.width) &
+           (a.y < std::int64_t{b.y} + b.height) & (b.y < std::int64_t{a.y} + a.height);
 }
+
+// What a command did to the world, which decides whether the gravity pass must follow.
+enum class Outcome { unchanged, changed, noGravity };
 
 // The checks come in a fixed order: format, bounds, size, overlap with the rectangles where
 // they stand, room in the world list, memory.
@@ -126,10 +144,9 @@ std::string_view createCommand(const char* args, Rectangle* rectangles[], int& r
     if (wanted.width <= 0 || wanted.height <= 0) {
         return kCreateSize;
     }
-    for (int k = 0; k < rectangleCount; ++k) {
-        if (sharesCell(wanted, *rectangles[k])) {
-            return kCreateOverlap;
-        }
+    if (firstPassing(rectangles, rectangleCount,
+                     [&wanted](const Rectangle& r) { return sharesCell(wanted, r); }) >= 0) {
+        return kCreateOverlap;
     }
     if (rectangleCount >= MAX_RECTANGLES) {
         return kCreateFull;
@@ -140,11 +157,6 @@ std::string_view createCommand(const char* args, Rectangle* rectangles[], int& r
     }
     rectangles[rectangleCount++] = rect;
     return kCreated;
-}
-
-void print(std::ostream& out, std::string_view text)
-{
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 constexpr std::string_view kMoveFormat =
@@ -164,95 +176,91 @@ constexpr std::string_view kMerged = "Retângulos unidos com sucesso.\n";
 constexpr std::string_view kMergeAlert =
     "Alerta: Existe sobreposição entre retângulos. Use o comando merge\n";
 
-void moveCommand(const char* args, int direction, Rectangle* const rectangles[], int rectangleCount,
-                 std::ostream& out)
+Outcome moveCommand(const char* args, int direction, Rectangle* const rectangles[],
+                    int rectangleCount, std::ostream& out)
 {
     int v[3];
     if (args == nullptr || !scanArguments(args, "%d,%d+%d", v)) {
-        print(out, kMoveFormat);
-        return;
+        printText(out, kMoveFormat);
+        return Outcome::unchanged;
     }
-    moverRetangulo(rectangles, rectangleCount, v[0], v[1], v[2], direction, out);
+    return moverRetangulo(rectangles, rectangleCount, v[0], v[1], v[2], direction, out)
+               ? Outcome::changed
+               : Outcome::unchanged;
 }
 
 // A rectangle is never merged with itself: both points finding the same one is refused, and
-// mergePossivel agrees. Returns false when a point finds nothing, which ends the command
-// without a gravity pass.
-bool mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int& rectangleCount,
-                  std::ostream& out)
+// mergePossivel agrees. A point that finds nothing ends the command without a gravity pass.
+Outcome mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int& rectangleCount,
+                     std::ostream& out)
 {
     int v[4];
     if (args == nullptr || !scanArguments(args, "%d,%d+%d,%d", v)) {
-        print(out, kMergeFormat);
-        return true;
+        printText(out, kMergeFormat);
+        return Outcome::unchanged;
     }
     Rectangle* a = buscarRetanguloPorCoordenadas(rectangles, rectangleCount, v[0], v[1]);
     Rectangle* b = buscarRetanguloPorCoordenadas(rectangles, rectangleCount, v[2], v[3]);
     if (a == nullptr || b == nullptr) {
-        print(out, kMergeNotFound);
-        return false;
+        printText(out, kMergeNotFound);
+        return Outcome::noGravity;
     }
     const bool joinable = a != b && verificaSobreposicao(a, b);
     if (!merge) {
-        print(out, joinable ? kMergeYes : kMergeNo);
-        return true;
+        printText(out, joinable ? kMergeYes : kMergeNo);
+        return Outcome::unchanged;
     }
     if (!joinable) {
-        print(out, kMergeRefused);
-        return true;
+        printText(out, kMergeRefused);
+        return Outcome::unchanged;
     }
     const std::int32_t bottom = std::min(a->y, b->y);
     const std::int32_t top = std::max(a->y + a->height, b->y + b->height);
     a->y = bottom;
     a->height = top - bottom;
     removeRectangle(b, rectangles, rectangleCount);
-    print(out, kMerged);
-    return true;
+    printText(out, kMerged);
+    return Outcome::changed;
 }
 
 }  // namespace
 
-void moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
+bool moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
                     int direction, std::ostream& out)
 {
-    Rectangle* rect = nullptr;
-    for (int k = 0; k < rectangleCount && rect == nullptr; ++k) {
-        const Rectangle* r = rectangles[k];
-        if (r->x <= x && x < std::int64_t{r->x} + r->width && r->y <= y &&
-            y < std::int64_t{r->y} + r->height) {
-            rect = rectangles[k];
-        }
+    const int found = firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
+        return (r.x <= x) & (x < std::int64_t{r.x} + r.width) & (r.y <= y) &
+               (y < std::int64_t{r.y} + r.height);
+    });
+    if (found < 0) {
+        return false;
     }
-    if (rect == nullptr) {
-        return;
-    }
+    Rectangle* rect = rectangles[found];
     // Both sides must stay within columns 0 to 80 whatever the sign and size of p.
     const std::int64_t newX = std::int64_t{rect->x} + std::int64_t{direction} * p;
     if (newX < 0 || newX + rect->width > PLANO_WIDTH) {
-        print(out, kMoveOutside);
-        return;
+        printText(out, kMoveOutside);
+        return false;
     }
     rect->x = static_cast<std::int32_t>(newX);
-    print(out, direction > 0 ? kMovedRight : kMovedLeft);
+    printText(out, direction > 0 ? kMovedRight : kMovedLeft);
+    return true;
 }
 
 Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rectangleCount, int x,
                                          int y)
 {
-    for (int k = 0; k < rectangleCount; ++k) {
-        const Rectangle* r = rectangles[k];
-        if (r->x <= x && x <= std::int64_t{r->x} + r->width && r->y <= y &&
-            y <= std::int64_t{r->y} + r->height) {
-            return rectangles[k];
-        }
-    }
-    return nullptr;
+    const int found = firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
+        return (r.x <= x) & (x <= std::int64_t{r.x} + r.width) & (r.y <= y) &
+               (y <= std::int64_t{r.y} + r.height);
+    });
+    return found < 0 ? nullptr : rectangles[found];
 }
 
 bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
 {
-    return a->x == b->x && a->width == b->width && a->y <= std::int64_t{b->y} + b->height &&
-           b->y <= std::int64_t{a->y} + a->height;
+    return (a->x == b->x) & (a->width == b->width) & (a->y <= std::int64_t{b->y} + b->height) &
+           (b->y <= std::int64_t{a->y} + a->height);
 }
 
 void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)
@@ -260,35 +268,50 @@ void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::
     for (int i = 0; i < rectangleCount - 1; ++i) {
         for (int j = i + 1; j < rectangleCount; ++j) {
             if (verificaSobreposicao(rectangles[i], rectangles[j])) {
-                print(out, kMergeAlert);
+                printText(out, kMergeAlert);
             }
         }
     }
 }
 
-void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out)
+void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, bool& settled,
+                std::ostream& out)
 {
     char* args = nullptr;
     const char* keyword = splitComando(line, &args);
     if (keyword == nullptr) {
-        print(out, kEmptyCommand);
+        printText(out, kEmptyCommand);
         return;
     }
-    const auto is = [keyword](const char* name) { return std::strcmp(keyword, name) == 0; };
+    const std::string_view word(keyword, args != nullptr
+                                             ? static_cast<std::size_t>(args - 1 - keyword)
+                                             : std::strlen(keyword));
+    const auto is = [word](std::string_view name) { return word == name; };
+    Outcome outcome = Outcome::unchanged;
     if (is("create")) {
-        print(out, createCommand(args, rectangles, rectangleCount));
+        const std::string_view message = createCommand(args, rectangles, rectangleCount);
+        printText(out, message);
+        outcome = message == kCreated ? Outcome::changed : Outcome::unchanged;
     } else if (is("moveright") || is("moveleft")) {
-        moveCommand(args, is("moveright") ? 1 : -1, rectangles, rectangleCount, out);
+        outcome = moveCommand(args, is("moveright") ? 1 : -1, rectangles, rectangleCount, out);
     } else if (is("merge") || is("mergePossivel")) {
-        if (!mergeCommand(args, is("merge"), rectangles, rectangleCount, out)) {
-            return;
-        }
+        outcome = mergeCommand(args, is("merge"), rectangles, rectangleCount, out);
     } else {
         // The keyword is printed as typed: one that kept the line's newline is followed by an
         // empty line.
-        print(out, kUnknownCommand);
-        print(out, keyword);
-        out.put('\n');
+        printText(out, kUnknownCommand);
+        printText(out, keyword);
+        printText(out, "\n");
     }
-    gravityPass(rectangles, rectangleCount);
+    // A pass over a world that has not changed since a pass that moved nothing would move
+    // nothing either.
+    if (outcome == Outcome::changed || (outcome == Outcome::unchanged && !settled)) {
+        settled = !gravityPass(rectangles, rectangleCount);
+    }
+}
+
+void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out)
+{
+    bool settled = false;
+    runComando(line, rectangles, rectangleCount, settled, out);
 }

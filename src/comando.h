@@ -2,13 +2,24 @@
 // move and merge commands, and the merge alert after a batch.
 #pragma once
 
-#include <iosfwd>
+#include <ostream>
+#include <string_view>
 
 #include "rectangle.h"
 
 // A batch holds at most MAX_COMMANDS lines of at most COMMAND_SIZE-1 characters each.
 constexpr int MAX_COMMANDS = 10;
 constexpr int COMMAND_SIZE = 500;
+
+// Writes text to out's buffer, skipping the stream's per-call checks; a short write marks out as
+// failed. Nothing is written to a stream that has failed.
+inline void printText(std::ostream& out, std::string_view text)
+{
+    const auto count = static_cast<std::streamsize>(text.size());
+    if (out && out.rdbuf()->sputn(text.data(), count) != count) {
+        out.setstate(std::ios::badbit);
+    }
+}
 
 // Splits line in place: returns its keyword, the first run of characters other than a space
 // (tabs and the newline belong to it), or nullptr when the line holds only spaces. args is set
@@ -26,13 +37,20 @@ bool scanArguments(const char* text, const char* pattern, int values[]);
 // an empty line and after a merge whose points do not both find a rectangle.
 void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out);
 
+// The same, for a caller that keeps settled with the world: true when the world has not changed
+// since a gravity pass that moved nothing, so that a command that changes nothing can leave the
+// pass out. Updated after every pass; a new or emptied world is settled.
+void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, bool& settled,
+                std::ostream& out);
+
 // Whether a rectangle with these values lies inside the plane, the sums taken exactly.
 bool estaDentroDosLimites(int x, int y, int width, int height);
 
 // Slides the first rectangle whose cells contain the point (x, y) by p columns to the right
 // (direction +1) or the left (-1), and prints the outcome. A move that would carry either side
-// outside columns 0 to 80 is refused; a point that hits no rectangle prints nothing.
-void moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
+// outside columns 0 to 80 is refused; a point that hits no rectangle prints nothing. Returns
+// whether it moved the rectangle.
+bool moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
                     int direction, std::ostream& out);
 
 // Returns the first rectangle that contains the point, its right column and top row included

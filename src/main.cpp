@@ -2,12 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <limits>
+#include <ostream>
 #include <streambuf>
 #include <string_view>
 
@@ -34,13 +35,6 @@ constexpr std::string_view kReset = "Mundo dos retângulos resetado.\n";
 constexpr std::string_view kExit = "Saindo...\n";
 constexpr std::string_view kInvalidAnswer = "Opcao invalida!\n";
 
-constexpr int kEnd = std::char_traits<char>::eof();
-
-void print(std::ostream& out, std::string_view text)
-{
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 bool isFormatSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -56,25 +50,27 @@ enum class Answer { number, outOfRange, notANumber, end };
 // Reads the menu answer as "%d" would: white space (line ends too) is skipped, then an
 // optionally signed decimal number. Every digit is consumed, however many there are; a
 // number outside the 32-bit range is reported as such.
-Answer readAnswer(std::streambuf& in, int& answer)
+Answer readAnswer(Input& in, int& answer)
 {
-    int c = in.sgetc();
-    while (isFormatSpace(c)) {
-        c = in.snextc();
+    while (isFormatSpace(in.peek())) {
+        in.skip(1);
     }
-    if (c == kEnd) {
+    int c = in.peek();
+    if (c == -1) {
         return Answer::end;
     }
     const bool negative = c == '-';
     if (c == '-' || c == '+') {
-        c = in.snextc();
+        in.skip(1);
+        c = in.peek();
     }
     if (!isDigit(c)) {
         return Answer::notANumber;
     }
     constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
     std::int64_t magnitude = 0;
-    for (; isDigit(c); c = in.snextc()) {
+    for (; isDigit(c); c = in.peek()) {
+        in.skip(1);
         if (magnitude <= limit) {
             magnitude = magnitude * 10 + (c - '0');
         }
@@ -88,24 +84,33 @@ Answer readAnswer(std::streambuf& in, int& answer)
 }
 
 // Throws away input up to and including the next newline, or up to the end of input.
-void discardLine(std::streambuf& in)
+void discardLine(Input& in)
 {
-    for (int c = in.sbumpc(); c != kEnd && c != '\n'; c = in.sbumpc()) {
+    while (in.peek() != -1) {
+        const void* newline = std::memchr(in.data(), '\n', in.available());
+        if (newline != nullptr) {
+            in.skip(static_cast<std::size_t>(static_cast<const char*>(newline) - in.data()) + 1);
+            return;
+        }
+        in.skip(in.available());
     }
 }
 
-// Reads at most size-1 characters into line, up to and including a newline, and ends them
-// with a NUL. Returns false, storing nothing, when the input has ended before any character.
-bool readLine(std::streambuf& in, char line[], int size)
+// Reads at most size-1 bytes into line, up to and including a newline, and ends them with a
+// NUL. Returns false, storing nothing, when the input has ended before any byte.
+bool readLine(Input& in, char line[], std::size_t size)
 {
-    int length = 0;
-    while (length < size - 1) {
-        const int c = in.sbumpc();
-        if (c == kEnd) {
-            break;
+    std::size_t length = 0;
+    while (length < size - 1 && in.peek() != -1) {
+        std::size_t count = std::min(size - 1 - length, in.available());
+        const void* newline = std::memchr(in.data(), '\n', count);
+        if (newline != nullptr) {
+            count = static_cast<std::size_t>(static_cast<const char*>(newline) - in.data()) + 1;
         }
-        line[length++] = static_cast<char>(c);
-        if (c == '\n') {
+        std::memcpy(line + length, in.data(), count);
+        in.skip(count);
+        length += count;
+        if (newline != nullptr) {
             break;
         }
     }
@@ -114,47 +119,51 @@ bool readLine(std::streambuf& in, char line[], int size)
 }
 
 // Answer 1: the whole batch is read before any of it runs. The end of input completes the
-// batch as an empty line would.
-void runBatch(std::streambuf& in, World& world, std::ostream& out)
+// batch as an empty line would. Lines are read straight into their slots; a stored line ends at
+// its first NUL byte, as any C string does, and what follows it in the slot is never read.
+void runBatch(Input& in, World& world, std::ostream& out)
 {
-    char batch[MAX_COMMANDS][COMMAND_SIZE] = {};
+    char batch[MAX_COMMANDS][COMMAND_SIZE];
     int batchCount = 0;
-    char line[COMMAND_SIZE];
+    char refused[COMMAND_SIZE];
 
     discardLine(in);
-    print(out, kBatchPrompt);
-    while (readLine(in, line, COMMAND_SIZE) && line[0] != '\n') {
+    printText(out, kBatchPrompt);
+    for (;;) {
+        char* line = batchCount < MAX_COMMANDS ? batch[batchCount] : refused;
+        if (!readLine(in, line, COMMAND_SIZE) || line[0] == '\n') {
+            break;
+        }
         if (batchCount == MAX_COMMANDS) {
-            print(out, kBatchFull);
+            printText(out, kBatchFull);
             continue;
         }
-        // A stored line ends at its first NUL byte, as any C string does.
-        std::strcpy(batch[batchCount++], line);
+        ++batchCount;
     }
     for (int k = 0; k < batchCount; ++k) {
-        runComando(batch[k], world.rectangles, world.rectangleCount, out);
+        runComando(batch[k], world.rectangles, world.rectangleCount, world.settled, out);
         assert(worldIsValid(world.rectangles, world.rectangleCount));
     }
-    print(out, kGravityApplied);
+    printText(out, kGravityApplied);
     alertaSobreposicao(world.rectangles, world.rectangleCount, out);
 }
 
 }  // namespace
 
-int runMenuStep(std::streambuf& in, World& world, std::ostream& out)
+int runMenuStep(Input& in, World& world, std::ostream& out)
 {
-    print(out, kMenu);
+    printText(out, kMenu);
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
             answer = 4;
             break;
         case Answer::notANumber:
-            print(out, kInvalidAnswer);
+            printText(out, kInvalidAnswer);
             discardLine(in);
             return 0;
         case Answer::outOfRange:
-            print(out, kInvalidAnswer);
+            printText(out, kInvalidAnswer);
             return 0;
         case Answer::number:
             break;
@@ -169,21 +178,21 @@ int runMenuStep(std::streambuf& in, World& world, std::ostream& out)
         case 3:
             freeAllRectangles(world.rectangles, world.rectangleCount);
             world.rectangleCount = 0;
+            world.settled = true;
             startPlano(world.canvas);
-            print(out, kReset);
+            printText(out, kReset);
             return 3;
         case 4:
-            print(out, kExit);
+            printText(out, kExit);
             return 4;
         default:
-            print(out, kInvalidAnswer);
+            printText(out, kInvalidAnswer);
             return 0;
     }
 }
 
-int runShell(std::istream& input, std::ostream& out)
+int runShell(Input& in, std::ostream& out)
 {
-    std::streambuf& in = *input.rdbuf();
     World world;
     startPlano(world.canvas);
     while (out && runMenuStep(in, world, out) != 4) {
@@ -216,6 +225,17 @@ protected:
 
     int sync() override { return drain() ? 0 : -1; }
 
+    // Most texts fit in what is left of the buffer: copy them at once.
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        if (count <= epptr() - pptr()) {
+            std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+            pbump(static_cast<int>(count));
+            return count;
+        }
+        return std::streambuf::xsputn(text, count);
+    }
+
 private:
     bool drain()
     {
@@ -239,35 +259,32 @@ private:
 };
 
 // Standard input, read in large blocks. Before each read, which may wait for the user, the
-// output is flushed so that the prompt is on screen. The end of input is final: nothing is
-// read after it, so a terminal's Ctrl-D is never waited past.
-class FdInBuf : public std::streambuf {
+// output is flushed so that the prompt is on screen. A failed output ends the input.
+class FdInput : public Input {
 public:
-    FdInBuf(int fd, std::ostream& out) : fd_(fd), out_(out) { setg(buffer_, buffer_, buffer_); }
+    FdInput(int fd, std::ostream& out) : fd_(fd), out_(out) {}
 
 protected:
-    int_type underflow() override
+    bool refill() override
     {
         out_.flush();
-        while (!ended_ && out_) {
+        while (out_) {
             const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
-                break;
+                return false;
             }
-            setg(buffer_, buffer_, buffer_ + n);
-            return traits_type::to_int_type(*gptr());
+            setBuffer(buffer_, buffer_ + n);
+            return true;
         }
-        ended_ = true;
-        return traits_type::eof();
+        return false;
     }
 
 private:
     int fd_;
     std::ostream& out_;
-    bool ended_ = false;
     char buffer_[1 << 16];
 };
 
@@ -278,8 +295,7 @@ int main()
 {
     FdOutBuf outBuf(STDOUT_FILENO);
     std::ostream out(&outBuf);
-    FdInBuf inBuf(STDIN_FILENO, out);
-    std::istream in(&inBuf);
+    FdInput in(STDIN_FILENO, out);
     return runShell(in, out);
 }
 #endif

@@ -1,6 +1,7 @@
 #include "rectangle.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 
 Rectangle* createRectangle(int x, int y, int width, int height)
@@ -43,11 +44,68 @@ void gravity(Rectangle* rect, Rectangle* const rectangles[], int rectangleCount)
     }
 }
 
-void gravityPass(Rectangle* const rectangles[], int rectangleCount)
+// The pass makes the same falls as calling gravity on each rectangle in turn, on copies of the
+// fields kept in byte arrays: a world inside the plane fits in bytes, and sixteen bytes are
+// scanned at once. Each fall updates the copies, so the falls after it see the rectangle where it
+// landed. A lane past the count has its bottom at the largest value and so never holds another
+// up; a rectangle never holds itself up, since its bottom is not below its own. A world that does
+// not fit in bytes, which no command makes, falls one rectangle at a time.
+bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
 {
+    constexpr int lanes = 16;
+    static_assert(MAX_RECTANGLES <= lanes);
+    constexpr std::int8_t never = std::numeric_limits<std::int8_t>::max();
+    alignas(16) std::int8_t left[lanes];
+    alignas(16) std::int8_t right[lanes];
+    alignas(16) std::int8_t bottom[lanes];
+    alignas(16) std::int8_t top[lanes];
+    bool fits = true;
     for (int k = 0; k < rectangleCount; ++k) {
-        gravity(rectangles[k], rectangles, rectangleCount);
+        const Rectangle& r = *rectangles[k];
+        fits = fits & (r.x >= 0) & (r.y >= 0) & (r.width > 0) & (r.height > 0) &
+               (std::int64_t{r.x} + r.width <= PLANO_WIDTH) &
+               (std::int64_t{r.y} + r.height <= PLANO_HEIGHT);
+        left[k] = static_cast<std::int8_t>(r.x);
+        right[k] = static_cast<std::int8_t>(r.x + r.width);
+        bottom[k] = static_cast<std::int8_t>(r.y);
+        top[k] = static_cast<std::int8_t>(r.y + r.height);
     }
+    if (!fits) {
+        bool moved = false;
+        for (int k = 0; k < rectangleCount; ++k) {
+            const std::int32_t before = rectangles[k]->y;
+            gravity(rectangles[k], rectangles, rectangleCount);
+            moved = moved || rectangles[k]->y != before;
+        }
+        return moved;
+    }
+    for (int k = rectangleCount; k < lanes; ++k) {
+        left[k] = right[k] = top[k] = 0;
+        bottom[k] = never;
+    }
+    bool moved = false;
+    for (int k = 0; k < rectangleCount; ++k) {
+        const std::int8_t y = bottom[k];
+        if (y == 0) {
+            continue;
+        }
+        const std::int8_t kLeft = left[k];
+        const std::int8_t kRight = right[k];
+        std::int8_t rest = 0;
+        for (int o = 0; o < lanes; ++o) {
+            // All ones where o holds the rectangle up, so that no lane branches.
+            const auto holds = static_cast<std::int8_t>(
+                -((bottom[o] < y) & (left[o] < kRight) & (kLeft < right[o])));
+            rest = std::max(rest, static_cast<std::int8_t>(std::min(y, top[o]) & holds));
+        }
+        if (rest < y) {
+            rectangles[k]->y = rest;
+            top[k] = static_cast<std::int8_t>(top[k] - (y - rest));
+            bottom[k] = rest;
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 void removeRectangle(Rectangle* rect, Rectangle* rectangles[], int& rectangleCount)

@@ -30,9 +30,10 @@ void freeRectangle(Rectangle* rect);
 // that shares a column with it. Changes no other field and no other rectangle.
 void gravity(Rectangle* rect, Rectangle* const rectangles[], int rectangleCount);
 
-// The gravity pass: every rectangle, in list order, falls once. A rectangle resting on one
-// later in the list is left hanging when that one falls, until the next pass.
-void gravityPass(Rectangle* const rectangles[], int rectangleCount);
+// The gravity pass: every rectangle, in list order, falls once as gravity would lower it. A
+// rectangle resting on one later in the list is left hanging when that one falls, until the
+// next pass. Returns whether any rectangle moved.
+bool gravityPass(Rectangle* const rectangles[], int rectangleCount);
 
 // Removes the first entry holding rect, releasing it; later entries move down one place.
 void removeRectangle(Rectangle* rect, Rectangle* rectangles[], int& rectangleCount);

@@ -32,7 +32,7 @@ const std::string kNoMemory = "Erro: Memória insuficiente para criar o retângu
 const std::string kCreated = "Retângulo criado com sucesso.\n";
 
 // Runs one menu answer with allocations failing or not, and returns what it printed.
-std::string step(std::streambuf& in, World& world, bool failing)
+std::string step(Input& in, World& world, bool failing)
 {
     std::ostringstream out;
     failNothrowAllocations = failing;
@@ -43,11 +43,10 @@ std::string step(std::streambuf& in, World& world, bool failing)
 
 TEST(Allocation, FailedRecordIsReportedAndWorldUnchanged)
 {
-    std::istringstream input(
+    StringInput in(
         "1\ncreate 0,0+3,3\n\n"
         "1\ncreate 0,0+3,3\n\n"
         "1\ncreate 10,5+3,3\n\n");
-    std::streambuf& in = *input.rdbuf();
     World world;
     startPlano(world.canvas);
 

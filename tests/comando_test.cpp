@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -457,6 +458,48 @@ TEST(Merge, AlertOncePerPairInOrder)
             want += kAlert;
         }
         EXPECT_EQ(want, out.str()) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Random command lines run on two worlds, one that always runs the gravity pass and one that
+// leaves it out while settled, must leave the same worlds and print the same texts.
+TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
+{
+    std::mt19937 random(7);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const char* verbs[] = {"create", "moveright", "moveleft", "merge", "mergePossivel", "nada"};
+    World always;
+    World skipping;
+    bool settled = true;
+    for (int step = 0; step < 200000; ++step) {
+        const char* verb = verbs[pick(0, 5)];
+        std::string line = std::string(verb) + " " + std::to_string(pick(0, 79)) + "," +
+                           std::to_string(pick(0, 24)) + "+" + std::to_string(pick(-2, 12)) + "," +
+                           std::to_string(pick(0, 12)) + "\n";
+        if (pick(0, 60) == 0) {  // now and then an empty world
+            freeAllRectangles(always.entries, always.count);
+            freeAllRectangles(skipping.entries, skipping.count);
+            always.count = skipping.count = 0;
+            settled = true;
+        }
+        std::vector<char> a(line.begin(), line.end() + 1);
+        std::vector<char> b = a;
+        std::ostringstream outAlways;
+        std::ostringstream outSkipping;
+        runComando(a.data(), always.entries, always.count, outAlways);
+        runComando(b.data(), skipping.entries, skipping.count, settled, outSkipping);
+        ASSERT_EQ(outAlways.str(), outSkipping.str()) << step << ": " << line;
+        ASSERT_EQ(always.count, skipping.count) << step << ": " << line;
+        for (int k = 0; k < always.count; ++k) {
+            const Rectangle& r = *always.entries[k];
+            const Rectangle& s = *skipping.entries[k];
+            ASSERT_TRUE(r.x == s.x && r.y == s.y && r.width == s.width && r.height == s.height)
+                << step << ": " << line << " entry " << k;
+        }
     }
 }
 

@@ -116,6 +116,8 @@ TEST(Gravity, EmptyWorldPassDoesNothing)
     gravityPass(nullptr, 0);
 }
 
+// The program's falls, one rectangle at a time and as a whole pass, against the plain
+// definition, on random worlds that may hold overlapping rectangles as moves leave them.
 TEST(Gravity, OneLookFallEqualsRowByRowFall)
 {
     std::mt19937 random(20261222);
@@ -129,16 +131,20 @@ TEST(Gravity, OneLookFallEqualsRowByRowFall)
             rects.push_back(
                 {pick(0, PLANO_WIDTH - width), pick(0, PLANO_HEIGHT - height), width, height});
         }
-        World fast(rects);
+        World pass(rects);
+        World single(rects);
         World plain(rects);
-        for (int pass = 0; pass < 3; ++pass) {
-            gravityPass(fast.entries, fast.count);
+        for (int step = 0; step < 3; ++step) {
+            gravityPass(pass.entries, pass.count);
             for (int k = 0; k < plain.count; ++k) {
+                gravity(single.entries[k], single.entries, single.count);
                 referenceGravity(plain.entries[k], plain.entries, plain.count);
             }
             for (int k = 0; k < count; ++k) {
-                ASSERT_EQ(plain.entries[k]->y, fast.entries[k]->y)
-                    << "round " << round << " pass " << pass << " entry " << k;
+                ASSERT_EQ(plain.entries[k]->y, pass.entries[k]->y)
+                    << "pass, round " << round << " step " << step << " entry " << k;
+                ASSERT_EQ(plain.entries[k]->y, single.entries[k]->y)
+                    << "gravity, round " << round << " step " << step << " entry " << k;
             }
         }
     }

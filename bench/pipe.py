@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""Times the program on a long session against cat moving the same bytes through a pipe.
+
+Runs `PROGRAM < session | cat > /dev/null` and `cat session expected | cat > /dev/null`
+alternately, RUNS times each, and prints the median of each, their ratio, and the program's
+peak resident size on the session (/usr/bin/time -f %M).
+Usage: pipe.py [PROGRAM] [RUNS] [COMMANDS]
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def timed(command):
+    start = time.perf_counter()
+    subprocess.run(["bash", "-c", command], check=True)
+    return time.perf_counter() - start
+
+
+def main():
+    program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/retangulos")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    commands = sys.argv[3] if len(sys.argv) > 3 else "200000"
+    work = os.path.join(os.path.dirname(os.path.dirname(program)), "bench-data")
+    os.makedirs(work, exist_ok=True)
+    session = os.path.join(work, f"session-{commands}.txt")
+    expected = os.path.join(work, f"session-{commands}.out")
+    with open(session, "w") as f:
+        subprocess.run([sys.executable, os.path.join(HERE, "make_session.py"), commands],
+                       stdout=f, check=True)
+    with open(session) as i, open(expected, "w") as o:
+        subprocess.run([program], stdin=i, stdout=o, check=True)
+
+    ours, cats = [], []
+    for _ in range(runs):
+        ours.append(timed(f"'{program}' < '{session}' | cat > /dev/null"))
+        cats.append(timed(f"cat '{session}' '{expected}' | cat > /dev/null"))
+    peak = subprocess.run(["bash", "-c", f"/usr/bin/time -f %M '{program}' < '{session}' > /dev/null"],
+                          capture_output=True, text=True, check=True).stderr.strip().splitlines()[-1]
+
+    program_ms = statistics.median(ours) * 1000
+    cat_ms = statistics.median(cats) * 1000
+    print(f"session: {commands} commands, {os.path.getsize(session)} bytes in, "
+          f"{os.path.getsize(expected)} bytes out; {runs} runs each, {os.cpu_count()} cores")
+    print(f"program median: {program_ms:.1f} ms")
+    print(f"cat median:     {cat_ms:.1f} ms")
+    print(f"ratio:          {program_ms / cat_ms:.2f}")
+    print(f"peak RSS:       {peak} KiB")
+
+
+if __name__ == "__main__":
+    main()
