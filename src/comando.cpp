@@ -24,30 +24,43 @@ unsigned digitValue(char c)
 }
 
 // One "%d": white space, an optional sign, at least one digit; all the digits are taken, and a
-// number outside the 32-bit range fails the conversion.
+// number outside the 32-bit range fails the conversion. Numbers of one or two digits, which are
+// nearly all that the plane needs, are read without branching on their length; longer ones
+// skip their leading zeros first, so that more than ten digits left is out of range.
 bool scanInt(const char*& p, int& value)
 {
     while (isFormatSpace(*p)) {
         ++p;
     }
     const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') {
+    p += negative | (*p == '+');
+    const unsigned first = digitValue(p[0]);
+    if (first > 9) {
+        return false;
+    }
+    // p[0] is a digit, so p[1] is within the text, and so is p[2] when p[1] is a digit too.
+    const unsigned second = digitValue(p[1]);
+    const bool two = second <= 9;
+    if (!two || digitValue(p[2]) > 9) {
+        const int magnitude = two ? static_cast<int>(first * 10 + second) : static_cast<int>(first);
+        value = negative ? -magnitude : magnitude;
+        p += 1 + two;
+        return true;
+    }
+    while (*p == '0') {
         ++p;
     }
-    unsigned digit = digitValue(*p);
-    if (digit > 9) {
+    const char* start = p;
+    std::uint64_t magnitude = 0;
+    for (unsigned digit = digitValue(*p); digit <= 9; digit = digitValue(*++p)) {
+        magnitude = magnitude * 10 + digit;
+    }
+    const std::uint64_t limit = std::uint64_t{std::numeric_limits<int>::max()} + negative;
+    if (p - start > 10 || magnitude > limit) {
         return false;
     }
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
-    std::int64_t magnitude = 0;
-    do {
-        magnitude = magnitude <= limit ? magnitude * 10 + digit : magnitude;
-        digit = digitValue(*++p);
-    } while (digit <= 9);
-    if (magnitude > (negative ? limit : limit - 1)) {
-        return false;
-    }
-    value = static_cast<int>(negative ? -magnitude : magnitude);
+    value = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude)
+                                      : static_cast<std::int64_t>(magnitude));
     return true;
 }
 
@@ -119,11 +132,12 @@ int firstPassing(Rectangle* const rectangles[], int rectangleCount, Test test)
     return passing == 0 ? -1 : std::countr_zero(passing);
 }
 
-// Whether two rectangles share at least one cell; touching along an edge is not sharing.
+// Whether two rectangles share at least one cell; touching along an edge is not sharing. Both
+// lie inside the plane, so no sum wraps.
 bool sharesCell(const Rectangle& a, const Rectangle& b)
 {
-    return (a.x < std::int64_t{b.x} + b.width) & (b.x < std::int64_t{a.x} + a.width) &
-           (a.y < std::int64_t{b.y} + b.height) & (b.y < std::int64_t{a.y} + a.height);
+    return (a.x < b.x + b.width) & (b.x < a.x + a.width) & (a.y < b.y + b.height) &
+           (b.y < a.y + a.height);
 }
 
 // What a command did to the world, which decides whether the gravity pass must follow.
@@ -228,9 +242,9 @@ Outcome mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int&
 bool moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
                     int direction, std::ostream& out)
 {
+    // The world's rectangles lie inside the plane, so no sum of their fields wraps.
     const int found = firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
-        return (r.x <= x) & (x < std::int64_t{r.x} + r.width) & (r.y <= y) &
-               (y < std::int64_t{r.y} + r.height);
+        return (r.x <= x) & (x < r.x + r.width) & (r.y <= y) & (y < r.y + r.height);
     });
     if (found < 0) {
         return false;
@@ -251,16 +265,15 @@ Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rect
                                          int y)
 {
     const int found = firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
-        return (r.x <= x) & (x <= std::int64_t{r.x} + r.width) & (r.y <= y) &
-               (y <= std::int64_t{r.y} + r.height);
+        return (r.x <= x) & (x <= r.x + r.width) & (r.y <= y) & (y <= r.y + r.height);
     });
     return found < 0 ? nullptr : rectangles[found];
 }
 
 bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
 {
-    return (a->x == b->x) & (a->width == b->width) & (a->y <= std::int64_t{b->y} + b->height) &
-           (b->y <= std::int64_t{a->y} + a->height);
+    return a->x == b->x && a->width == b->width && a->y <= std::int64_t{b->y} + b->height &&
+           b->y <= std::int64_t{a->y} + a->height;
 }
 
 void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)

@@ -111,9 +111,25 @@ TEST(Gravity, PassLeavesUpperHangingWhenItRestsOnALaterOne)
     EXPECT_EQ(3, w.entries[0]->y);
 }
 
-TEST(Gravity, EmptyWorldPassDoesNothing)
+TEST(Gravity, PassReportsWhetherAnythingMoved)
 {
-    gravityPass(nullptr, 0);
+    World w({{0, 0, 2, 2}, {0, 2, 2, 2}});
+    EXPECT_FALSE(gravityPass(w.entries, w.count));
+    w.entries[1]->y = 5;
+    EXPECT_TRUE(gravityPass(w.entries, w.count));
+    EXPECT_EQ(2, w.entries[1]->y);
+    EXPECT_FALSE(gravityPass(nullptr, 0));
+}
+
+TEST(Gravity, PassOutsideThePlaneFallsTheSameWay)
+{
+    // No command makes such a world; the pass still follows the same rule on it.
+    World w({{1000, 50, 5, 5}, {1002, 10, 3, 3}});
+    EXPECT_TRUE(gravityPass(w.entries, w.count));
+    EXPECT_EQ(13, w.entries[0]->y);
+    EXPECT_EQ(0, w.entries[1]->y);
+    EXPECT_TRUE(gravityPass(w.entries, w.count));
+    EXPECT_EQ(3, w.entries[0]->y);
 }
 
 // The program's falls, one rectangle at a time and as a whole pass, against the plain
