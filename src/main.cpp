@@ -2,14 +2,21 @@
 
 #include <unistd.h>
 
+#ifdef RETANGULOS_LIBEDIT
+#include <histedit.h>
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 #include "comando.h"
@@ -210,6 +217,18 @@ class FdOutBuf : public std::streambuf {
 public:
     explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
 
+    // Takes back the text written after the last newline and not yet sent, and returns it.
+    std::string takePendingLine()
+    {
+        char* start = pptr();
+        while (start > pbase() && start[-1] != '\n') {
+            --start;
+        }
+        std::string line(start, pptr());
+        pbump(-static_cast<int>(line.size()));
+        return line;
+    }
+
 protected:
     int_type overflow(int_type c) override
     {
@@ -288,6 +307,82 @@ private:
     char buffer_[1 << 16];
 };
 
+#ifdef RETANGULOS_LIBEDIT
+// Lines typed at a terminal, read through libedit: the arrow keys, Home, End and Backspace
+// edit the line, Up and Down walk the lines typed in this run (empty ones are not kept), and
+// Ctrl-D on an empty line ends the input. History stays in memory; no file is read or written.
+class EditorInput : public Input {
+public:
+    EditorInput(FdOutBuf& outBuf, std::ostream& out)
+        : outBuf_(outBuf),
+          out_(out),
+          editor_(el_init("retangulos", stdin, stdout, stderr)),
+          history_(history_init())
+    {
+        HistEvent event;
+        ::history(history_, &event, H_SETSIZE, 1000);
+        el_set(editor_, EL_EDITOR, "emacs");
+        el_set(editor_, EL_SIGNAL, 1);
+        el_set(editor_, EL_HIST, ::history, history_);
+        el_set(editor_, EL_CLIENTDATA, this);
+        el_set(editor_, EL_PROMPT, &EditorInput::prompt);
+    }
+    ~EditorInput() override
+    {
+        el_end(editor_);
+        history_end(history_);
+    }
+    EditorInput(const EditorInput&) = delete;
+    EditorInput& operator=(const EditorInput&) = delete;
+
+    // Whether both ends are terminals that can be edited on.
+    static bool wanted()
+    {
+        const char* term = std::getenv("TERM");
+        return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
+               std::strcmp(term, "dumb") != 0;
+    }
+
+protected:
+    // The text written after the last newline (the menu's "Escolha uma opcao: ") is not
+    // printed but handed to the editor as its prompt, so that it is drawn once and the editor
+    // knows where the line starts; everything before it is sent first.
+    bool refill() override
+    {
+        prompt_ = outBuf_.takePendingLine();
+        out_.flush();
+        int count = 0;
+        const char* line = out_ ? el_gets(editor_, &count) : nullptr;
+        if (line == nullptr || count <= 0) {
+            return false;
+        }
+        line_.assign(line, static_cast<std::size_t>(count));
+        const std::string entry = line_.substr(0, line_.find_last_not_of('\n') + 1);
+        if (!entry.empty()) {
+            HistEvent event;
+            ::history(history_, &event, H_ENTER, entry.c_str());
+        }
+        setBuffer(line_.data(), line_.data() + line_.size());
+        return true;
+    }
+
+private:
+    static char* prompt(EditLine* editor)
+    {
+        void* self = nullptr;
+        el_get(editor, EL_CLIENTDATA, &self);
+        return static_cast<EditorInput*>(self)->prompt_.data();
+    }
+
+    FdOutBuf& outBuf_;
+    std::ostream& out_;
+    EditLine* editor_;
+    History* history_;
+    std::string prompt_;
+    std::string line_;
+};
+#endif
+
 }  // namespace
 
 #ifndef RETANGULOS_NO_ENTRY
@@ -295,6 +390,13 @@ int main()
 {
     FdOutBuf outBuf(STDOUT_FILENO);
     std::ostream out(&outBuf);
+#ifdef RETANGULOS_LIBEDIT
+    if (EditorInput::wanted()) {
+        std::setlocale(LC_CTYPE, "");  // so that "retângulos" is edited and shown as UTF-8
+        EditorInput in(outBuf, out);
+        return runShell(in, out);
+    }
+#endif
     FdInput in(STDIN_FILENO, out);
     return runShell(in, out);
 }

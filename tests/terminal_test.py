@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Drives the program through a pseudo-terminal, as a person at a terminal would use it.
+
+Waits for each prompt before typing (text awaited with a deadline, no fixed sleeps), types a
+batch, recalls an earlier command with the Up arrow and runs it, pastes a three-line batch at
+once, views the plane and leaves with Ctrl-D. Runs at 80x25 and at 132x40.
+Usage: terminal_test.py PROGRAM
+"""
+import fcntl
+import os
+import re
+import select
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+DEADLINE_SECONDS = 15
+PROMPT = "Escolha uma opcao: "
+BATCH_PROMPT = "confirmar):"
+UP = "\x1b[A"
+CONTROL_SEQUENCE = re.compile(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[@-Z\\-_])")
+
+
+class Terminal:
+    def __init__(self, program, columns, rows):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
+
+        def become_terminal_owner():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+                                        env=env, start_new_session=True,
+                                        preexec_fn=become_terminal_owner)
+        os.close(slave)
+        self.master = master
+        self.raw = b""
+        self.mark = 0
+
+    def text(self):
+        """What the screen was sent, without control sequences and carriage returns."""
+        return CONTROL_SEQUENCE.sub("", self.raw.decode("utf-8", "replace")).replace("\r", "")
+
+    def read_some(self, until):
+        ready, _, _ = select.select([self.master], [], [], max(0.0, until - time.monotonic()))
+        if ready:
+            try:
+                data = os.read(self.master, 65536)
+            except OSError:  # the program has ended and closed the terminal
+                data = b""
+            self.raw += data
+            return bool(data)
+        return False
+
+    def expect(self, wanted):
+        """Waits until wanted appears after the mark, then moves the mark past it."""
+        until = time.monotonic() + DEADLINE_SECONDS
+        while True:
+            found = self.text().find(wanted, self.mark)
+            if found >= 0:
+                self.mark = found + len(wanted)
+                return self.text()[:self.mark]
+            if time.monotonic() >= until or not (self.read_some(until) or time.monotonic() < until):
+                raise AssertionError(f"waited {DEADLINE_SECONDS} s for {wanted!r}")
+
+    def type(self, keys):
+        os.write(self.master, keys.encode())
+
+    def finish(self):
+        until = time.monotonic() + DEADLINE_SECONDS
+        while self.process.poll() is None and time.monotonic() < until:
+            self.read_some(min(until, time.monotonic() + 0.05))
+        if self.process.poll() is None:
+            self.process.kill()
+            raise AssertionError("the program did not end after Ctrl-D")
+        while self.read_some(time.monotonic() + 0.05):
+            pass
+        os.close(self.master)
+        return self.process.returncode
+
+
+def session(program, columns, rows):
+    t = Terminal(program, columns, rows)
+    try:
+        t.expect(PROMPT)
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type("create 0,0+5,3\r")
+        t.expect("create 0,0+5,3\n")
+        t.type("\r")
+        t.expect("Retângulo criado com sucesso.\nGravidade aplicada.\n")
+        t.expect(PROMPT)
+
+        # Up twice passes the menu answer "1" and brings back the create, which now overlaps.
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type(UP + UP)
+        t.expect("create 0,0+5,3")
+        t.type("\r")
+        t.expect("\n")
+        t.type("\r")
+        t.expect("Erro: Já existe um retângulo nessas coordenadas.\nGravidade aplicada.\n")
+        t.expect(PROMPT)
+
+        # A batch pasted at once arrives line by line.
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        start = t.mark
+        t.type("create 10,0+2,2\rcreate 20,0+2,2\rcreate 30,0+2,2\r\r")
+        t.expect("Gravidade aplicada.\n")
+        created = t.text()[start:t.mark].count("Retângulo criado com sucesso.")
+        assert created == 3, f"the pasted batch created {created} rectangles, not 3"
+        t.expect(PROMPT)
+
+        t.type("2\r")
+        t.expect("2\n")
+        start = t.mark
+        shown = t.expect("\nMenu:\n")[start:t.mark - len("\nMenu:\n")]
+        lines = shown.split("\n")[:-1]
+        assert len(lines) == 25 and all(len(line) == 80 for line in lines), \
+            f"the view is not 25 lines of 80 characters: {[len(line) for line in lines]}"
+        floor = "XXXXX     XX        XX        XX"
+        assert lines[-1] == floor.ljust(80), f"the floor line is {lines[-1]!r}"
+        assert lines[-3] == "XXXXX".ljust(80), f"the third line from the bottom is {lines[-3]!r}"
+        t.expect(PROMPT)
+
+        t.type("\x04")
+        t.expect("Saindo...\n")
+        status = t.finish()
+        assert status == 0, f"exit status {status}"
+        screen = t.text()
+        menus, prompts = screen.count("\nMenu:\n"), screen.count(PROMPT)
+        assert menus == prompts == 5, f"{menus} menus but {prompts} prompts shown"
+    except AssertionError:
+        print(f"--- what the terminal showed ({columns}x{rows}):\n{t.text()}\n---")
+        if t.process.poll() is None:
+            t.process.kill()
+        raise
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    failed = 0
+    for columns, rows in ((80, 25), (132, 40)):
+        try:
+            session(program, columns, rows)
+            print(f"ok: session at {columns}x{rows}")
+        except AssertionError as error:
+            failed += 1
+            print(f"FAILED at {columns}x{rows}: {error}")
+    print(f"{2 - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
