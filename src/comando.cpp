@@ -10,19 +10,6 @@
 
 namespace {
 
-// The white space "%d" skips: space, and tab, newline, vertical tab, form feed and carriage
-// return, which are the codes 9 to 13.
-bool isFormatSpace(char c)
-{
-    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
-}
-
-// The digit's value, or a number above 9 for any other character.
-unsigned digitValue(char c)
-{
-    return static_cast<unsigned char>(c - '0');
-}
-
 // One "%d": white space, an optional sign, at least one digit; all the digits are taken, and a
 // number outside the 32-bit range fails the conversion. Numbers of one or two digits, which are
 // nearly all that the plane needs, are read without branching on their length; longer ones

@@ -11,6 +11,19 @@
 constexpr int MAX_COMMANDS = 10;
 constexpr int COMMAND_SIZE = 500;
 
+// The white space "%d" skips: space, and tab, newline, vertical tab, form feed and carriage
+// return, which are the codes 9 to 13. The menu's answer and a command's numbers read alike.
+inline bool isFormatSpace(int c)
+{
+    return c == ' ' || static_cast<unsigned>(c - '\t') <= '\r' - '\t';
+}
+
+// The digit's value, or a number above 9 for any other character (or -1, the end of input).
+inline unsigned digitValue(int c)
+{
+    return static_cast<unsigned>(c - '0');
+}
+
 // Writes text to out's buffer, skipping the stream's per-call checks; a short write marks out as
 // failed. Nothing is written to a stream that has failed.
 inline void printText(std::ostream& out, std::string_view text)

@@ -42,16 +42,6 @@ constexpr std::string_view kReset = "Mundo dos retângulos resetado.\n";
 constexpr std::string_view kExit = "Saindo...\n";
 constexpr std::string_view kInvalidAnswer = "Opcao invalida!\n";
 
-bool isFormatSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
 enum class Answer { number, outOfRange, notANumber, end };
 
 // Reads the menu answer as "%d" would: white space (line ends too) is skipped, then an
@@ -71,12 +61,12 @@ Answer readAnswer(Input& in, int& answer)
         in.skip(1);
         c = in.peek();
     }
-    if (!isDigit(c)) {
+    if (digitValue(c) > 9) {
         return Answer::notANumber;
     }
     constexpr std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + 1;
     std::int64_t magnitude = 0;
-    for (; isDigit(c); c = in.peek()) {
+    for (; digitValue(c) <= 9; c = in.peek()) {
         in.skip(1);
         if (magnitude <= limit) {
             magnitude = magnitude * 10 + (c - '0');
