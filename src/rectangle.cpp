@@ -65,10 +65,11 @@ bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
         fits = fits & (r.x >= 0) & (r.y >= 0) & (r.width > 0) & (r.height > 0) &
                (std::int64_t{r.x} + r.width <= PLANO_WIDTH) &
                (std::int64_t{r.y} + r.height <= PLANO_HEIGHT);
+        // Kept only when they fit; the sums are exact either way.
         left[k] = static_cast<std::int8_t>(r.x);
-        right[k] = static_cast<std::int8_t>(r.x + r.width);
+        right[k] = static_cast<std::int8_t>(std::int64_t{r.x} + r.width);
         bottom[k] = static_cast<std::int8_t>(r.y);
-        top[k] = static_cast<std::int8_t>(r.y + r.height);
+        top[k] = static_cast<std::int8_t>(std::int64_t{r.y} + r.height);
     }
     if (!fits) {
         bool moved = false;

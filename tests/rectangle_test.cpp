@@ -130,6 +130,10 @@ TEST(Gravity, PassOutsideThePlaneFallsTheSameWay)
     EXPECT_EQ(0, w.entries[1]->y);
     EXPECT_TRUE(gravityPass(w.entries, w.count));
     EXPECT_EQ(3, w.entries[0]->y);
+
+    World far({{2147483600, 100, 100, 5}, {2147483600, 10, 100, 1}});
+    EXPECT_TRUE(gravityPass(far.entries, far.count));
+    EXPECT_EQ(11, far.entries[0]->y);
 }
 
 // The program's falls, one rectangle at a time and as a whole pass, against the plain
