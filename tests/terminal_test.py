@@ -3,13 +3,16 @@
 
 Waits for each prompt before typing (text awaited with a deadline, no fixed sleeps), types a
 batch, recalls an earlier command with the Up arrow and runs it, pastes a three-line batch at
-once, views the plane and leaves with Ctrl-D. Runs at 80x25 and at 132x40.
+once, views the plane and leaves with Ctrl-D. Runs at 80x25 and at 132x40. Then checks that
+Ctrl-C while a line is being edited interrupts the program and leaves the terminal's modes as
+they were.
 Usage: terminal_test.py PROGRAM
 """
 import fcntl
 import os
 import re
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -35,6 +38,7 @@ class Terminal:
         self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
                                         env=env, start_new_session=True,
                                         preexec_fn=become_terminal_owner)
+        self.slave_name = os.ttyname(slave)
         os.close(slave)
         self.master = master
         self.raw = b""
@@ -69,7 +73,7 @@ class Terminal:
     def type(self, keys):
         os.write(self.master, keys.encode())
 
-    def finish(self):
+    def finish(self, close=True):
         until = time.monotonic() + DEADLINE_SECONDS
         while self.process.poll() is None and time.monotonic() < until:
             self.read_some(min(until, time.monotonic() + 0.05))
@@ -78,7 +82,8 @@ class Terminal:
             raise AssertionError("the program did not end after Ctrl-D")
         while self.read_some(time.monotonic() + 0.05):
             pass
-        os.close(self.master)
+        if close:
+            os.close(self.master)
         return self.process.returncode
 
 
@@ -141,17 +146,52 @@ def session(program, columns, rows):
         raise
 
 
+def local_modes(terminal):
+    """Echo, the terminal's own line editing and its signal keys, as the terminal has them."""
+    fd = os.open(terminal.slave_name, os.O_RDWR | os.O_NOCTTY)
+    try:
+        return termios.tcgetattr(fd)[3] & (termios.ICANON | termios.ECHO | termios.ISIG)
+    finally:
+        os.close(fd)
+
+
+def interrupt(program):
+    t = Terminal(program, 80, 25)
+    before = local_modes(t)
+    try:
+        t.expect(PROMPT)
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type("create 1,1")
+        t.expect("create 1,1")
+        t.type("\x03")
+        status = t.finish(close=False)
+        assert status == -signal.SIGINT, f"after Ctrl-C the exit status is {status}"
+        after = local_modes(t)
+        assert after == before, f"the terminal's local modes {before:#x} became {after:#x}"
+    except AssertionError:
+        print(f"--- what the terminal showed:\n{t.text()}\n---")
+        if t.process.poll() is None:
+            t.process.kill()
+        raise
+    finally:
+        os.close(t.master)
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
+    checks = [(f"session at {c}x{r}", lambda c=c, r=r: session(program, c, r))
+              for c, r in ((80, 25), (132, 40))]
+    checks += [("Ctrl-C while editing a line", lambda: interrupt(program))]
     failed = 0
-    for columns, rows in ((80, 25), (132, 40)):
+    for name, check in checks:
         try:
-            session(program, columns, rows)
-            print(f"ok: session at {columns}x{rows}")
+            check()
+            print(f"ok: {name}")
         except AssertionError as error:
             failed += 1
-            print(f"FAILED at {columns}x{rows}: {error}")
-    print(f"{2 - failed} passed, {failed} failed")
+            print(f"FAILED: {name}: {error}")
+    print(f"{len(checks) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
