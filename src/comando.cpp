@@ -8,32 +8,10 @@
 #include <ostream>
 #include <string_view>
 
-namespace {
-
-// One "%d": white space, an optional sign, at least one digit; all the digits are taken, and a
-// number outside the 32-bit range fails the conversion. Numbers of one or two digits, which are
-// nearly all that the plane needs, are read without branching on their length; longer ones
-// skip their leading zeros first, so that more than ten digits left is out of range.
-bool scanInt(const char*& p, int& value)
+// Reached with p at the first of three or more digits. The leading zeros are skipped first, so
+// that more than ten digits left is out of range.
+bool scanLongInt(const char*& p, bool negative, int& value)
 {
-    while (isFormatSpace(*p)) {
-        ++p;
-    }
-    const bool negative = *p == '-';
-    p += negative | (*p == '+');
-    const unsigned first = digitValue(p[0]);
-    if (first > 9) {
-        return false;
-    }
-    // p[0] is a digit, so p[1] is within the text, and so is p[2] when p[1] is a digit too.
-    const unsigned second = digitValue(p[1]);
-    const bool two = second <= 9;
-    if (!two || digitValue(p[2]) > 9) {
-        const int magnitude = two ? static_cast<int>(first * 10 + second) : static_cast<int>(first);
-        value = negative ? -magnitude : magnitude;
-        p += 1 + two;
-        return true;
-    }
     while (*p == '0') {
         ++p;
     }
@@ -51,8 +29,6 @@ bool scanInt(const char*& p, int& value)
     return true;
 }
 
-}  // namespace
-
 char* splitComando(char* line, char** args)
 {
     while (*line == ' ') {
@@ -68,21 +44,6 @@ char* splitComando(char* line, char** args)
         *args = end + 1;
     }
     return line;
-}
-
-bool scanArguments(const char* text, const char* pattern, int values[])
-{
-    for (const char* f = pattern; *f != '\0'; ++f) {
-        if (f[0] == '%' && f[1] == 'd') {
-            if (!scanInt(text, *values++)) {
-                return false;
-            }
-            ++f;
-        } else if (*text++ != *f) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool estaDentroDosLimites(int x, int y, int width, int height)
@@ -127,15 +88,54 @@ bool sharesCell(const Rectangle& a, const Rectangle& b)
            (b.y < a.y + a.height);
 }
 
+// A point's coordinate in a lane: one outside -1 to 81 tests as -1 or 81 would, since every side
+// of a rectangle inside the plane lies within 0 to 80.
+std::int8_t laneCoordinate(int v)
+{
+    return static_cast<std::int8_t>(std::clamp(v, -1, PLANO_WIDTH + 1));
+}
+
+int firstBit(unsigned bits)
+{
+    return bits == 0 ? -1 : std::countr_zero(bits);
+}
+
+// The index of the first entry whose cells contain the point, or -1; with closed, its right
+// column and top row count too (x <= px <= x+width, y <= py <= y+height). A world outside the
+// plane is looked at entry by entry with exact sums; one inside it has no sum that wraps.
+int findPoint(Rectangle* const rectangles[], int rectangleCount, const Tracking& tracking, int x,
+              int y, bool closed)
+{
+    if (tracking.inLanes) {
+        const WorldLanes& l = tracking.lanes;
+        const std::int8_t px = laneCoordinate(x);
+        const std::int8_t py = laneCoordinate(y);
+        const Lane from = (l.left <= px) & (l.bottom <= py);
+        const Lane to = closed ? (l.right >= px) & (l.top >= py) : (l.right > px) & (l.top > py);
+        return firstBit(laneBits(from & to));
+    }
+    if (closed) {
+        return firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
+            return (r.x <= x) & (x <= std::int64_t{r.x} + r.width) & (r.y <= y) &
+                   (y <= std::int64_t{r.y} + r.height);
+        });
+    }
+    return firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
+        return (r.x <= x) & (x < std::int64_t{r.x} + r.width) & (r.y <= y) &
+               (y < std::int64_t{r.y} + r.height);
+    });
+}
+
 // What a command did to the world, which decides whether the gravity pass must follow.
 enum class Outcome { unchanged, changed, noGravity };
 
 // The checks come in a fixed order: format, bounds, size, overlap with the rectangles where
 // they stand, room in the world list, memory.
-std::string_view createCommand(const char* args, Rectangle* rectangles[], int& rectangleCount)
+std::string_view createCommand(const char* args, Rectangle* rectangles[], int& rectangleCount,
+                               Tracking& tracking)
 {
     int v[4];
-    if (args == nullptr || !scanArguments(args, "%d,%d+%d,%d", v)) {
+    if (args == nullptr || !scanArguments<',', '+', ','>(args, v)) {
         return kCreateFormat;
     }
     const Rectangle wanted{v[0], v[1], v[2], v[3]};
@@ -145,8 +145,22 @@ std::string_view createCommand(const char* args, Rectangle* rectangles[], int& r
     if (wanted.width <= 0 || wanted.height <= 0) {
         return kCreateSize;
     }
-    if (firstPassing(rectangles, rectangleCount,
-                     [&wanted](const Rectangle& r) { return sharesCell(wanted, r); }) >= 0) {
+    bool overlaps = false;
+    if (tracking.inLanes) {
+        // wanted lies inside the plane, so its sides fit in lanes.
+        const WorldLanes& l = tracking.lanes;
+        const auto left = static_cast<std::int8_t>(wanted.x);
+        const auto right = static_cast<std::int8_t>(wanted.x + wanted.width);
+        const auto bottom = static_cast<std::int8_t>(wanted.y);
+        const auto top = static_cast<std::int8_t>(wanted.y + wanted.height);
+        overlaps = laneBits((l.right > left) & (l.left < right) & (l.top > bottom) &
+                            (l.bottom < top)) != 0;
+    } else {
+        overlaps = firstPassing(rectangles, rectangleCount, [&wanted](const Rectangle& r) {
+                       return sharesCell(wanted, r);
+                   }) >= 0;
+    }
+    if (overlaps) {
         return kCreateOverlap;
     }
     if (rectangleCount >= MAX_RECTANGLES) {
@@ -155,6 +169,9 @@ std::string_view createCommand(const char* args, Rectangle* rectangles[], int& r
     Rectangle* rect = createRectangle(wanted.x, wanted.y, wanted.width, wanted.height);
     if (rect == nullptr) {
         return kCreateNoMemory;
+    }
+    if (tracking.inLanes) {
+        setLane(tracking.lanes, rectangleCount, *rect);
     }
     rectangles[rectangleCount++] = rect;
     return kCreated;
@@ -177,15 +194,37 @@ constexpr std::string_view kMerged = "Retângulos unidos com sucesso.\n";
 constexpr std::string_view kMergeAlert =
     "Alerta: Existe sobreposição entre retângulos. Use o comando merge\n";
 
+bool moveTracked(Rectangle* const rectangles[], int rectangleCount, Tracking& tracking, int x,
+                 int y, int p, int direction, std::ostream& out)
+{
+    const int found = findPoint(rectangles, rectangleCount, tracking, x, y, false);
+    if (found < 0) {
+        return false;
+    }
+    Rectangle* rect = rectangles[found];
+    // Both sides must stay within columns 0 to 80 whatever the sign and size of p.
+    const std::int64_t newX = std::int64_t{rect->x} + std::int64_t{direction} * p;
+    if (newX < 0 || newX + rect->width > PLANO_WIDTH) {
+        printText(out, kMoveOutside);
+        return false;
+    }
+    rect->x = static_cast<std::int32_t>(newX);
+    if (tracking.inLanes) {
+        setLane(tracking.lanes, found, *rect);
+    }
+    printText(out, direction > 0 ? kMovedRight : kMovedLeft);
+    return true;
+}
+
 Outcome moveCommand(const char* args, int direction, Rectangle* const rectangles[],
-                    int rectangleCount, std::ostream& out)
+                    int rectangleCount, Tracking& tracking, std::ostream& out)
 {
     int v[3];
-    if (args == nullptr || !scanArguments(args, "%d,%d+%d", v)) {
+    if (args == nullptr || !scanArguments<',', '+'>(args, v)) {
         printText(out, kMoveFormat);
         return Outcome::unchanged;
     }
-    return moverRetangulo(rectangles, rectangleCount, v[0], v[1], v[2], direction, out)
+    return moveTracked(rectangles, rectangleCount, tracking, v[0], v[1], v[2], direction, out)
                ? Outcome::changed
                : Outcome::unchanged;
 }
@@ -193,19 +232,21 @@ Outcome moveCommand(const char* args, int direction, Rectangle* const rectangles
 // A rectangle is never merged with itself: both points finding the same one is refused, and
 // mergePossivel agrees. A point that finds nothing ends the command without a gravity pass.
 Outcome mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int& rectangleCount,
-                     std::ostream& out)
+                     Tracking& tracking, std::ostream& out)
 {
     int v[4];
-    if (args == nullptr || !scanArguments(args, "%d,%d+%d,%d", v)) {
+    if (args == nullptr || !scanArguments<',', '+', ','>(args, v)) {
         printText(out, kMergeFormat);
         return Outcome::unchanged;
     }
-    Rectangle* a = buscarRetanguloPorCoordenadas(rectangles, rectangleCount, v[0], v[1]);
-    Rectangle* b = buscarRetanguloPorCoordenadas(rectangles, rectangleCount, v[2], v[3]);
-    if (a == nullptr || b == nullptr) {
+    const int first = findPoint(rectangles, rectangleCount, tracking, v[0], v[1], true);
+    const int second = findPoint(rectangles, rectangleCount, tracking, v[2], v[3], true);
+    if (first < 0 || second < 0) {
         printText(out, kMergeNotFound);
         return Outcome::noGravity;
     }
+    Rectangle* a = rectangles[first];
+    Rectangle* b = rectangles[second];
     const bool joinable = a != b && verificaSobreposicao(a, b);
     if (!merge) {
         printText(out, joinable ? kMergeYes : kMergeNo);
@@ -219,6 +260,10 @@ Outcome mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int&
     const std::int32_t top = std::max(a->y + a->height, b->y + b->height);
     a->y = bottom;
     a->height = top - bottom;
+    if (tracking.inLanes) {
+        setLane(tracking.lanes, first, *a);
+        removeLane(tracking.lanes, second, rectangleCount);
+    }
     removeRectangle(b, rectangles, rectangleCount);
     printText(out, kMerged);
     return Outcome::changed;
@@ -226,34 +271,26 @@ Outcome mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int&
 
 }  // namespace
 
+void startTracking(Rectangle* const rectangles[], int rectangleCount, Tracking& tracking)
+{
+    tracking.inLanes = fillLanes(rectangles, rectangleCount, tracking.lanes);
+    tracking.settled = rectangleCount == 0;
+}
+
 bool moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
                     int direction, std::ostream& out)
 {
-    // The world's rectangles lie inside the plane, so no sum of their fields wraps.
-    const int found = firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
-        return (r.x <= x) & (x < r.x + r.width) & (r.y <= y) & (y < r.y + r.height);
-    });
-    if (found < 0) {
-        return false;
-    }
-    Rectangle* rect = rectangles[found];
-    // Both sides must stay within columns 0 to 80 whatever the sign and size of p.
-    const std::int64_t newX = std::int64_t{rect->x} + std::int64_t{direction} * p;
-    if (newX < 0 || newX + rect->width > PLANO_WIDTH) {
-        printText(out, kMoveOutside);
-        return false;
-    }
-    rect->x = static_cast<std::int32_t>(newX);
-    printText(out, direction > 0 ? kMovedRight : kMovedLeft);
-    return true;
+    Tracking tracking;
+    startTracking(rectangles, rectangleCount, tracking);
+    return moveTracked(rectangles, rectangleCount, tracking, x, y, p, direction, out);
 }
 
 Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rectangleCount, int x,
                                          int y)
 {
-    const int found = firstPassing(rectangles, rectangleCount, [x, y](const Rectangle& r) {
-        return (r.x <= x) & (x <= r.x + r.width) & (r.y <= y) & (y <= r.y + r.height);
-    });
+    Tracking tracking;
+    startTracking(rectangles, rectangleCount, tracking);
+    const int found = findPoint(rectangles, rectangleCount, tracking, x, y, true);
     return found < 0 ? nullptr : rectangles[found];
 }
 
@@ -263,18 +300,35 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
            b->y <= std::int64_t{a->y} + a->height;
 }
 
+// The warnings are all alike, so only their number matters. In lanes, entry i is tested against
+// all the others at once and the entries after it are counted; an empty lane never passes, since
+// its bottom lies above every top.
 void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)
 {
-    for (int i = 0; i < rectangleCount - 1; ++i) {
-        for (int j = i + 1; j < rectangleCount; ++j) {
-            if (verificaSobreposicao(rectangles[i], rectangles[j])) {
-                printText(out, kMergeAlert);
+    int pairs = 0;
+    WorldLanes l;
+    if (fillLanes(rectangles, rectangleCount, l)) {
+        for (int i = 0; i < rectangleCount - 1; ++i) {
+            const Lane mergeable = (l.left == l.left[i]) & (l.right == l.right[i]) &
+                                   (l.bottom <= l.top[i]) & (l.top >= l.bottom[i]);
+            // Mergeable pairs are rare, so counting bit by bit costs least.
+            for (unsigned later = laneBits(mergeable) >> (i + 1); later != 0; later &= later - 1) {
+                ++pairs;
+            }
+        }
+    } else {
+        for (int i = 0; i < rectangleCount - 1; ++i) {
+            for (int j = i + 1; j < rectangleCount; ++j) {
+                pairs += verificaSobreposicao(rectangles[i], rectangles[j]) ? 1 : 0;
             }
         }
     }
+    for (; pairs > 0; --pairs) {
+        printText(out, kMergeAlert);
+    }
 }
 
-void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, bool& settled,
+void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, Tracking& tracking,
                 std::ostream& out)
 {
     char* args = nullptr;
@@ -289,13 +343,14 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, bool& 
     const auto is = [word](std::string_view name) { return word == name; };
     Outcome outcome = Outcome::unchanged;
     if (is("create")) {
-        const std::string_view message = createCommand(args, rectangles, rectangleCount);
+        const std::string_view message = createCommand(args, rectangles, rectangleCount, tracking);
         printText(out, message);
         outcome = message == kCreated ? Outcome::changed : Outcome::unchanged;
     } else if (is("moveright") || is("moveleft")) {
-        outcome = moveCommand(args, is("moveright") ? 1 : -1, rectangles, rectangleCount, out);
+        outcome =
+            moveCommand(args, is("moveright") ? 1 : -1, rectangles, rectangleCount, tracking, out);
     } else if (is("merge") || is("mergePossivel")) {
-        outcome = mergeCommand(args, is("merge"), rectangles, rectangleCount, out);
+        outcome = mergeCommand(args, is("merge"), rectangles, rectangleCount, tracking, out);
     } else {
         // The keyword is printed as typed: one that kept the line's newline is followed by an
         // empty line.
@@ -305,13 +360,17 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, bool& 
     }
     // A pass over a world that has not changed since a pass that moved nothing would move
     // nothing either.
-    if (outcome == Outcome::changed || (outcome == Outcome::unchanged && !settled)) {
-        settled = !gravityPass(rectangles, rectangleCount);
+    if (outcome == Outcome::changed || (outcome == Outcome::unchanged && !tracking.settled)) {
+        const bool moved = tracking.inLanes
+                               ? gravityPass(rectangles, rectangleCount, tracking.lanes)
+                               : gravityPass(rectangles, rectangleCount);
+        tracking.settled = !moved;
     }
 }
 
 void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out)
 {
-    bool settled = false;
-    runComando(line, rectangles, rectangleCount, settled, out);
+    Tracking tracking;
+    startTracking(rectangles, rectangleCount, tracking);
+    runComando(line, rectangles, rectangleCount, tracking, out);
 }

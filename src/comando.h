@@ -40,20 +40,70 @@ inline void printText(std::ostream& out, std::string_view text)
 // the line.
 char* splitComando(char* line, char** args);
 
-// Reads integers from text as a formatted-input pattern would: each "%d" skips white space
-// and reads an optionally signed decimal number that fits in 32 bits; any other pattern
-// character must be the very next character. Stores one value per "%d" and returns whether
-// every conversion succeeded; what follows the last one is ignored.
-bool scanArguments(const char* text, const char* pattern, int values[]);
+// The rest of scanInt for a number of three or more digits, p at its first digit.
+bool scanLongInt(const char*& p, bool negative, int& value);
+
+// Reads one "%d" at p as formatted input does: skips white space and reads an optionally signed
+// decimal number that fits in 32 bits, taking all its digits, and leaves p after them. Fails
+// when no digit follows the sign or the number is out of range.
+// Numbers of one or two digits, which are nearly all that the plane needs, are read here without
+// branching on their length or sign; longer ones by scanLongInt.
+inline bool scanInt(const char*& p, int& value)
+{
+    while (isFormatSpace(*p)) {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    p += negative | (*p == '+');
+    const unsigned first = digitValue(p[0]);
+    if (first > 9) {
+        return false;
+    }
+    // p[0] is a digit, so p[1] is within the text, and so is p[2] when p[1] is a digit too: the
+    // third character is looked at only then, and p[1] again otherwise.
+    const unsigned second = digitValue(p[1]);
+    const bool two = second <= 9;
+    const bool more = two & (digitValue(p[1 + two]) <= 9);
+    if (more) {
+        return scanLongInt(p, negative, value);
+    }
+    const int magnitude = static_cast<int>(first + two * (first * 9 + second));
+    value = (magnitude ^ -int{negative}) + int{negative};
+    p += 1 + two;
+    return true;
+}
+
+// Reads integers from text as a formatted-input pattern would whose "%d"s are parted by the
+// given separators, "%d,%d+%d" for <',', '+'>: each separator must be the very next character.
+// Stores one value per "%d" and returns whether every conversion succeeded; what follows the
+// last one is ignored.
+template <char... Separators>
+bool scanArguments(const char* text, int values[])
+{
+    int* value = values;
+    return scanInt(text, *value++) && ((*text++ == Separators && scanInt(text, *value++)) && ...);
+}
 
 // Runs one command line: prints its outcome, then lets every rectangle fall once, except after
 // an empty line and after a merge whose points do not both find a rectangle.
 void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out);
 
-// The same, for a caller that keeps settled with the world: true when the world has not changed
-// since a gravity pass that moved nothing, so that a command that changes nothing can leave the
-// pass out. Updated after every pass; a new or emptied world is settled.
-void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, bool& settled,
+// What a caller running command after command on one world keeps beside it, so that a command
+// need not look the whole list over again. The lanes are kept current by every command, so that
+// finding a point, testing an overlap or making a fall looks at all the rectangles at once.
+// settled is true when the world has not changed since a gravity pass that moved nothing, so that
+// a command that changes nothing can leave the pass out. The default is an empty world's.
+struct Tracking {
+    WorldLanes lanes;
+    bool inLanes = true;  // false for a world outside the plane, looked at entry by entry
+    bool settled = true;
+};
+
+// Starts tracking the world list as it stands; only an empty world is taken to be settled.
+void startTracking(Rectangle* const rectangles[], int rectangleCount, Tracking& tracking);
+
+// The same as runComando above, for a world tracked since startTracking by the same tracking.
+void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, Tracking& tracking,
                 std::ostream& out);
 
 // Whether a rectangle with these values lies inside the plane, the sums taken exactly.

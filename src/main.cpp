@@ -138,8 +138,9 @@ void runBatch(Input& in, World& world, std::ostream& out)
         ++batchCount;
     }
     for (int k = 0; k < batchCount; ++k) {
-        runComando(batch[k], world.rectangles, world.rectangleCount, world.settled, out);
+        runComando(batch[k], world.rectangles, world.rectangleCount, world.tracking, out);
         assert(worldIsValid(world.rectangles, world.rectangleCount));
+        assert(lanesMatch(world.rectangles, world.rectangleCount, world.tracking.lanes));
     }
     printText(out, kGravityApplied);
     alertaSobreposicao(world.rectangles, world.rectangleCount, out);
@@ -175,7 +176,7 @@ int runMenuStep(Input& in, World& world, std::ostream& out)
         case 3:
             freeAllRectangles(world.rectangles, world.rectangleCount);
             world.rectangleCount = 0;
-            world.settled = true;
+            world.tracking = Tracking{};
             startPlano(world.canvas);
             printText(out, kReset);
             return 3;

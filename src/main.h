@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "comando.h"
 #include "plano.h"
 #include "rectangle.h"
 
@@ -69,12 +70,12 @@ private:
     bool given_ = false;
 };
 
-// Everything the shell keeps for the whole run: the world list, whether it has settled under
-// gravity (see runComando), and the canvas.
+// Everything the shell keeps for the whole run: the world list, what it tracks of the world
+// between commands (see runComando), and the canvas.
 struct World {
     Rectangle* rectangles[MAX_RECTANGLES];
     int rectangleCount = 0;
-    bool settled = true;
+    Tracking tracking;
     char canvas[PLANO_CELLS];
 };
 

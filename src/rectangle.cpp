@@ -1,8 +1,12 @@
 #include "rectangle.h"
 
 #include <algorithm>
-#include <limits>
+#include <bit>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 Rectangle* createRectangle(int x, int y, int width, int height)
 {
@@ -44,65 +48,120 @@ void gravity(Rectangle* rect, Rectangle* const rectangles[], int rectangleCount)
     }
 }
 
-// The pass makes the same falls as calling gravity on each rectangle in turn, on copies of the
-// fields kept in byte arrays: a world inside the plane fits in bytes, and sixteen bytes are
-// scanned at once. Each fall updates the copies, so the falls after it see the rectangle where it
-// landed. A lane past the count has its bottom at the largest value and so never holds another
-// up; a rectangle never holds itself up, since its bottom is not below its own. A world that does
-// not fit in bytes, which no command makes, falls one rectangle at a time.
-bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
+bool fillLanes(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes)
 {
-    constexpr int lanes = 16;
-    static_assert(MAX_RECTANGLES <= lanes);
-    constexpr std::int8_t never = std::numeric_limits<std::int8_t>::max();
-    alignas(16) std::int8_t left[lanes];
-    alignas(16) std::int8_t right[lanes];
-    alignas(16) std::int8_t bottom[lanes];
-    alignas(16) std::int8_t top[lanes];
+    lanes = WorldLanes{};
     bool fits = true;
     for (int k = 0; k < rectangleCount; ++k) {
         const Rectangle& r = *rectangles[k];
         fits = fits & (r.x >= 0) & (r.y >= 0) & (r.width > 0) & (r.height > 0) &
                (std::int64_t{r.x} + r.width <= PLANO_WIDTH) &
                (std::int64_t{r.y} + r.height <= PLANO_HEIGHT);
-        // Kept only when they fit; the sums are exact either way.
-        left[k] = static_cast<std::int8_t>(r.x);
-        right[k] = static_cast<std::int8_t>(std::int64_t{r.x} + r.width);
-        bottom[k] = static_cast<std::int8_t>(r.y);
-        top[k] = static_cast<std::int8_t>(std::int64_t{r.y} + r.height);
-    }
-    if (!fits) {
-        bool moved = false;
-        for (int k = 0; k < rectangleCount; ++k) {
-            const std::int32_t before = rectangles[k]->y;
-            gravity(rectangles[k], rectangles, rectangleCount);
-            moved = moved || rectangles[k]->y != before;
+        if (fits) {
+            setLane(lanes, k, r);
         }
-        return moved;
     }
-    for (int k = rectangleCount; k < lanes; ++k) {
-        left[k] = right[k] = top[k] = 0;
-        bottom[k] = never;
+    return fits;
+}
+
+void setLane(WorldLanes& lanes, int k, const Rectangle& rect)
+{
+    lanes.left[k] = static_cast<std::int8_t>(rect.x);
+    lanes.right[k] = static_cast<std::int8_t>(rect.x + rect.width);
+    lanes.bottom[k] = static_cast<std::int8_t>(rect.y);
+    lanes.top[k] = static_cast<std::int8_t>(rect.y + rect.height);
+}
+
+void removeLane(WorldLanes& lanes, int k, int count)
+{
+    const WorldLanes empty;
+    for (Lane WorldLanes::*side :
+         {&WorldLanes::left, &WorldLanes::right, &WorldLanes::bottom, &WorldLanes::top}) {
+        Lane& lane = lanes.*side;
+        for (int j = k; j + 1 < count; ++j) {
+            lane[j] = lane[j + 1];
+        }
+        lane[count - 1] = (empty.*side)[count - 1];
+    }
+}
+
+bool lanesMatch(Rectangle* const rectangles[], int rectangleCount, const WorldLanes& lanes)
+{
+    WorldLanes fresh;
+    if (!fillLanes(rectangles, rectangleCount, fresh)) {
+        return false;
+    }
+    const Lane same = (fresh.left == lanes.left) & (fresh.right == lanes.right) &
+                      (fresh.bottom == lanes.bottom) & (fresh.top == lanes.top);
+    return laneBits(same) == (1u << LANE_COUNT) - 1;
+}
+
+unsigned laneBits(Lane mask)
+{
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(mask)));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < LANE_COUNT; ++k) {
+        bits |= static_cast<unsigned>(mask[k] & 1) << k;
+    }
+    return bits;
+#endif
+}
+
+std::int8_t laneMax(Lane values)
+{
+#if defined(__SSE2__)
+    // Halves folded onto each other: the values are not negative, so unsigned bytes order alike.
+    __m128i v = std::bit_cast<__m128i>(values);
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
+    return static_cast<std::int8_t>(_mm_cvtsi128_si32(v));
+#else
+    std::int8_t most = 0;
+    for (int k = 0; k < LANE_COUNT; ++k) {
+        most = std::max(most, values[k]);
+    }
+    return most;
+#endif
+}
+
+// A world that does not fit in lanes, which no command makes, falls one rectangle at a time.
+bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
+{
+    WorldLanes lanes;
+    if (fillLanes(rectangles, rectangleCount, lanes)) {
+        return gravityPass(rectangles, rectangleCount, lanes);
     }
     bool moved = false;
     for (int k = 0; k < rectangleCount; ++k) {
-        const std::int8_t y = bottom[k];
-        if (y == 0) {
-            continue;
-        }
-        const std::int8_t kLeft = left[k];
-        const std::int8_t kRight = right[k];
-        std::int8_t rest = 0;
-        for (int o = 0; o < lanes; ++o) {
-            // All ones where o holds the rectangle up, so that no lane branches.
-            const auto holds = static_cast<std::int8_t>(
-                -((bottom[o] < y) & (left[o] < kRight) & (kLeft < right[o])));
-            rest = std::max(rest, static_cast<std::int8_t>(std::min(y, top[o]) & holds));
-        }
+        const std::int32_t before = rectangles[k]->y;
+        gravity(rectangles[k], rectangles, rectangleCount);
+        moved = moved || rectangles[k]->y != before;
+    }
+    return moved;
+}
+
+// The pass makes the same falls as calling gravity on each rectangle in turn, all the other
+// rectangles looked at at once. Each fall updates the lanes, so the falls after it see the
+// rectangle where it landed. A rectangle never holds itself up, since its bottom is not below
+// its own, and an empty lane never holds one up.
+bool gravityPass(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes)
+{
+    bool moved = false;
+    for (int k = 0; k < rectangleCount; ++k) {
+        const std::int8_t y = lanes.bottom[k];
+        const Lane holds =
+            (lanes.bottom < y) & (lanes.left < lanes.right[k]) & (lanes.right > lanes.left[k]);
+        const Lane lower = lanes.top < y;
+        const Lane restsAt = ((lanes.top & lower) | ((Lane{} + y) & ~lower)) & holds;
+        const std::int8_t rest = laneMax(restsAt);
         if (rest < y) {
             rectangles[k]->y = rest;
-            top[k] = static_cast<std::int8_t>(top[k] - (y - rest));
-            bottom[k] = rest;
+            lanes.top[k] = static_cast<std::int8_t>(lanes.top[k] - (y - rest));
+            lanes.bottom[k] = rest;
             moved = true;
         }
     }

@@ -22,6 +22,43 @@ struct Rectangle {
 // be had.
 Rectangle* createRectangle(int x, int y, int width, int height);
 
+// Sixteen signed bytes side by side, compared and combined all at once.
+using Lane = std::int8_t __attribute__((vector_size(16)));
+constexpr int LANE_COUNT = 16;
+static_assert(MAX_RECTANGLES <= LANE_COUNT);
+
+// The world's sides in lanes, lane k for entry k of the world list: columns left to right-1 and
+// rows bottom to top-1. Only a world inside the plane fits in bytes. A lane past the count is
+// empty: its bottom, the largest value, lies above every row, so that no test of a point, a
+// rectangle or a fall on the plane ever passes on it.
+struct WorldLanes {
+    Lane left{};
+    Lane right{};
+    Lane bottom{127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127, 127};
+    Lane top{};
+};
+
+// Fills lanes from the world list and returns true, or returns false, leaving them unusable,
+// when a rectangle does not lie inside the plane.
+bool fillLanes(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes);
+
+// Sets lane k from rect, which lies inside the plane.
+void setLane(WorldLanes& lanes, int k, const Rectangle& rect);
+
+// Removes lane k of the first count, moving the later ones down one place as removeRectangle
+// moves the entries, and empties lane count-1.
+void removeLane(WorldLanes& lanes, int k, int count);
+
+// Whether lanes are what fillLanes would make of the world list now.
+bool lanesMatch(Rectangle* const rectangles[], int rectangleCount, const WorldLanes& lanes);
+
+// Bit k is set for every lane k of mask that is all ones; mask holds only all-ones and zero
+// lanes, as comparisons make them.
+unsigned laneBits(Lane mask);
+
+// The largest of the lanes, all of which are 0 or more.
+std::int8_t laneMax(Lane values);
+
 // Releases a record obtained from createRectangle.
 void freeRectangle(Rectangle* rect);
 
@@ -34,6 +71,9 @@ void gravity(Rectangle* rect, Rectangle* const rectangles[], int rectangleCount)
 // rectangle resting on one later in the list is left hanging when that one falls, until the
 // next pass. Returns whether any rectangle moved.
 bool gravityPass(Rectangle* const rectangles[], int rectangleCount);
+
+// The same pass over a world whose lanes are at hand, keeping them as the rectangles land.
+bool gravityPass(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes);
 
 // Removes the first entry holding rect, releasing it; later entries move down one place.
 void removeRectangle(Rectangle* rect, Rectangle* rectangles[], int& rectangleCount);

@@ -99,7 +99,7 @@ TEST(Comando, ScansNumbersAsFormattedInputDoes)
     };
     for (const Case& c : cases) {
         int values[2] = {0, 0};
-        EXPECT_EQ(c.ok, scanArguments(c.text, "%d,%d", values)) << c.text;
+        EXPECT_EQ(c.ok, scanArguments<','>(c.text, values)) << c.text;
         if (c.ok) {
             EXPECT_EQ(c.a, values[0]) << c.text;
             EXPECT_EQ(c.b, values[1]) << c.text;
@@ -465,8 +465,10 @@ TEST(Merge, AlertOncePerPairInOrder)
 
 namespace {
 
-// Random command lines run on two worlds, one that always runs the gravity pass and one that
-// leaves it out while settled, must leave the same worlds and print the same texts.
+// Random command lines run on two worlds, one tracked afresh for every command, so that it always
+// runs the gravity pass, and one whose tracking is kept from command to command, as the shell
+// keeps it, so that it leaves the pass out while settled and keeps its lanes current. They must
+// leave the same worlds and print the same texts.
 TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
 {
     std::mt19937 random(7);
@@ -474,7 +476,7 @@ TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
     const char* verbs[] = {"create", "moveright", "moveleft", "merge", "mergePossivel", "nada"};
     World always;
     World skipping;
-    bool settled = true;
+    Tracking tracking;
     for (int step = 0; step < 200000; ++step) {
         const char* verb = verbs[pick(0, 5)];
         std::string line = std::string(verb) + " " + std::to_string(pick(0, 79)) + "," +
@@ -484,14 +486,15 @@ TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
             freeAllRectangles(always.entries, always.count);
             freeAllRectangles(skipping.entries, skipping.count);
             always.count = skipping.count = 0;
-            settled = true;
+            tracking = Tracking{};
         }
         std::vector<char> a(line.begin(), line.end() + 1);
         std::vector<char> b = a;
         std::ostringstream outAlways;
         std::ostringstream outSkipping;
         runComando(a.data(), always.entries, always.count, outAlways);
-        runComando(b.data(), skipping.entries, skipping.count, settled, outSkipping);
+        runComando(b.data(), skipping.entries, skipping.count, tracking, outSkipping);
+        ASSERT_TRUE(lanesMatch(skipping.entries, skipping.count, tracking.lanes)) << step;
         ASSERT_EQ(outAlways.str(), outSkipping.str()) << step << ": " << line;
         ASSERT_EQ(always.count, skipping.count) << step << ": " << line;
         for (int k = 0; k < always.count; ++k) {
