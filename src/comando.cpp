@@ -269,6 +269,27 @@ Outcome mergeCommand(const char* args, bool merge, Rectangle* rectangles[], int&
     return Outcome::changed;
 }
 
+enum class Verb { create, moveRight, moveLeft, merge, mergePossivel, unknown };
+
+// The keywords all differ in length, so the length alone picks the one to compare with.
+Verb verbOf(std::string_view word)
+{
+    switch (word.size()) {
+        case 6:
+            return word == "create" ? Verb::create : Verb::unknown;
+        case 9:
+            return word == "moveright" ? Verb::moveRight : Verb::unknown;
+        case 8:
+            return word == "moveleft" ? Verb::moveLeft : Verb::unknown;
+        case 5:
+            return word == "merge" ? Verb::merge : Verb::unknown;
+        case 13:
+            return word == "mergePossivel" ? Verb::mergePossivel : Verb::unknown;
+        default:
+            return Verb::unknown;
+    }
+}
+
 }  // namespace
 
 void startTracking(Rectangle* const rectangles[], int rectangleCount, Tracking& tracking)
@@ -303,11 +324,12 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
 // The warnings are all alike, so only their number matters. In lanes, entry i is tested against
 // all the others at once and the entries after it are counted; an empty lane never passes, since
 // its bottom lies above every top.
-void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)
+void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, const Tracking& tracking,
+                        std::ostream& out)
 {
     int pairs = 0;
-    WorldLanes l;
-    if (fillLanes(rectangles, rectangleCount, l)) {
+    if (tracking.inLanes) {
+        const WorldLanes& l = tracking.lanes;
         for (int i = 0; i < rectangleCount - 1; ++i) {
             const Lane mergeable = (l.left == l.left[i]) & (l.right == l.right[i]) &
                                    (l.bottom <= l.top[i]) & (l.top >= l.bottom[i]);
@@ -328,6 +350,13 @@ void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::
     }
 }
 
+void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)
+{
+    Tracking tracking;
+    startTracking(rectangles, rectangleCount, tracking);
+    alertaSobreposicao(rectangles, rectangleCount, tracking, out);
+}
+
 void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, Tracking& tracking,
                 std::ostream& out)
 {
@@ -340,23 +369,33 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, Tracki
     const std::string_view word(keyword, args != nullptr
                                              ? static_cast<std::size_t>(args - 1 - keyword)
                                              : std::strlen(keyword));
-    const auto is = [word](std::string_view name) { return word == name; };
+    const Verb verb = verbOf(word);
     Outcome outcome = Outcome::unchanged;
-    if (is("create")) {
-        const std::string_view message = createCommand(args, rectangles, rectangleCount, tracking);
-        printText(out, message);
-        outcome = message == kCreated ? Outcome::changed : Outcome::unchanged;
-    } else if (is("moveright") || is("moveleft")) {
-        outcome =
-            moveCommand(args, is("moveright") ? 1 : -1, rectangles, rectangleCount, tracking, out);
-    } else if (is("merge") || is("mergePossivel")) {
-        outcome = mergeCommand(args, is("merge"), rectangles, rectangleCount, tracking, out);
-    } else {
-        // The keyword is printed as typed: one that kept the line's newline is followed by an
-        // empty line.
-        printText(out, kUnknownCommand);
-        printText(out, keyword);
-        printText(out, "\n");
+    switch (verb) {
+        case Verb::create: {
+            const std::string_view message =
+                createCommand(args, rectangles, rectangleCount, tracking);
+            printText(out, message);
+            outcome = message == kCreated ? Outcome::changed : Outcome::unchanged;
+            break;
+        }
+        case Verb::moveRight:
+        case Verb::moveLeft:
+            outcome = moveCommand(args, verb == Verb::moveRight ? 1 : -1, rectangles,
+                                  rectangleCount, tracking, out);
+            break;
+        case Verb::merge:
+        case Verb::mergePossivel:
+            outcome =
+                mergeCommand(args, verb == Verb::merge, rectangles, rectangleCount, tracking, out);
+            break;
+        case Verb::unknown:
+            // The keyword is printed as typed: one that kept the line's newline is followed by
+            // an empty line.
+            printText(out, kUnknownCommand);
+            printText(out, keyword);
+            printText(out, "\n");
+            break;
     }
     // A pass over a world that has not changed since a pass that moved nothing would move
     // nothing either.

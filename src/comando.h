@@ -126,3 +126,7 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b);
 
 // Prints one warning for every pair of entries i < j that can be merged, in that order.
 void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out);
+
+// The same, for a world tracked by tracking (see runComando).
+void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, const Tracking& tracking,
+                        std::ostream& out);

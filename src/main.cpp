@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <clocale>
@@ -97,6 +98,24 @@ void discardLine(Input& in)
 // NUL. Returns false, storing nothing, when the input has ended before any byte.
 bool readLine(Input& in, char line[], std::size_t size)
 {
+    // Most lines are short: when both the window and the slot hold a block, a newline among the
+    // block's bytes is found in a few steps, and the block is copied whole; the bytes after the
+    // end of the line are never read.
+    constexpr std::size_t half = sizeof(Lane);
+    if (size > 2 * half && in.available() >= 2 * half) {
+        Lane first;
+        Lane second;
+        std::memcpy(&first, in.data(), half);
+        std::memcpy(&second, in.data() + half, half);
+        const unsigned newlines = laneBits(first == '\n') | laneBits(second == '\n') << half;
+        if (newlines != 0) {
+            const auto count = static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
+            std::memcpy(line, in.data(), 2 * half);
+            line[count] = '\0';
+            in.skip(count);
+            return true;
+        }
+    }
     std::size_t length = 0;
     while (length < size - 1 && in.peek() != -1) {
         std::size_t count = std::min(size - 1 - length, in.available());
@@ -143,7 +162,7 @@ void runBatch(Input& in, World& world, std::ostream& out)
         assert(lanesMatch(world.rectangles, world.rectangleCount, world.tracking.lanes));
     }
     printText(out, kGravityApplied);
-    alertaSobreposicao(world.rectangles, world.rectangleCount, out);
+    alertaSobreposicao(world.rectangles, world.rectangleCount, world.tracking, out);
 }
 
 }  // namespace
