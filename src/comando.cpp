@@ -103,8 +103,8 @@ int firstBit(unsigned bits)
 // The index of the first entry whose cells contain the point, or -1; with closed, its right
 // column and top row count too (x <= px <= x+width, y <= py <= y+height). A world outside the
 // plane is looked at entry by entry with exact sums; one inside it has no sum that wraps.
-int findPoint(Rectangle* const rectangles[], int rectangleCount, const Tracking& tracking, int x,
-              int y, bool closed)
+inline int findPoint(Rectangle* const rectangles[], int rectangleCount, const Tracking& tracking,
+                     int x, int y, bool closed)
 {
     if (tracking.inLanes) {
         const WorldLanes& l = tracking.lanes;

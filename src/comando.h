@@ -50,14 +50,18 @@ bool scanLongInt(const char*& p, bool negative, int& value);
 // branching on their length or sign; longer ones by scanLongInt.
 inline bool scanInt(const char*& p, int& value)
 {
-    while (isFormatSpace(*p)) {
-        ++p;
-    }
-    const bool negative = *p == '-';
-    p += negative | (*p == '+');
-    const unsigned first = digitValue(p[0]);
-    if (first > 9) {
-        return false;
+    bool negative = false;
+    unsigned first = digitValue(p[0]);
+    if (first > 9) {  // white space or a sign comes first
+        while (isFormatSpace(*p)) {
+            ++p;
+        }
+        negative = *p == '-';
+        p += negative | (*p == '+');
+        first = digitValue(p[0]);
+        if (first > 9) {
+            return false;
+        }
     }
     // p[0] is a digit, so p[1] is within the text, and so is p[2] when p[1] is a digit too: the
     // third character is looked at only then, and p[1] again otherwise.
