@@ -96,19 +96,6 @@ bool lanesMatch(Rectangle* const rectangles[], int rectangleCount, const WorldLa
     return laneBits(same) == (1u << LANE_COUNT) - 1;
 }
 
-unsigned laneBits(Lane mask)
-{
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(mask)));
-#else
-    unsigned bits = 0;
-    for (int k = 0; k < LANE_COUNT; ++k) {
-        bits |= static_cast<unsigned>(mask[k] & 1) << k;
-    }
-    return bits;
-#endif
-}
-
 std::int8_t laneMax(Lane values)
 {
 #if defined(__SSE2__)

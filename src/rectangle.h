@@ -1,7 +1,12 @@
 // rectangle: the rectangle record, the world list that owns the rectangles, and gravity.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The plane is PLANO_WIDTH columns (0 at the left) by PLANO_HEIGHT rows (0 is the floor).
 constexpr int PLANO_WIDTH = 80;
@@ -54,7 +59,18 @@ bool lanesMatch(Rectangle* const rectangles[], int rectangleCount, const WorldLa
 
 // Bit k is set for every lane k of mask that is all ones; mask holds only all-ones and zero
 // lanes, as comparisons make them.
-unsigned laneBits(Lane mask);
+inline unsigned laneBits(Lane mask)
+{
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(mask)));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < LANE_COUNT; ++k) {
+        bits |= static_cast<unsigned>(mask[k] & 1) << k;
+    }
+    return bits;
+#endif
+}
 
 // The largest of the lanes, all of which are 0 or more.
 std::int8_t laneMax(Lane values);
