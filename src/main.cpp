@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #ifdef RETANGULOS_LIBEDIT
@@ -221,8 +222,9 @@ int runShell(Input& in, std::ostream& out)
 
 namespace {
 
-// Standard output, written in large blocks. A write that fails leaves the stream bad, and the
-// shell stops.
+// Standard output, written in large blocks: a long scripted run's output goes out in pieces as
+// large as the input lets it, since the buffer is also sent before every read of the input. A
+// write that fails leaves the stream bad, and the shell stops.
 class FdOutBuf : public std::streambuf {
 public:
     explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
@@ -284,7 +286,7 @@ private:
     }
 
     int fd_;
-    char buffer_[1 << 16];
+    char buffer_[1 << 19];
 };
 
 // Standard input, read in large blocks. Before each read, which may wait for the user, the
@@ -396,9 +398,25 @@ private:
 }  // namespace
 
 #ifndef RETANGULOS_NO_ENTRY
+namespace {
+
+// A long scripted run writes far more than a pipe holds by default. A larger pipe takes the
+// output in fewer and larger pieces, with fewer wake-ups of the program at its other end. Only a
+// pipe is touched, and only made larger; one that cannot grow is left as it is.
+void enlargePipe(int fd)
+{
+    constexpr int wanted = 1 << 20;
+    const int size = ::fcntl(fd, F_GETPIPE_SZ);
+    if (size > 0 && size < wanted) {
+        ::fcntl(fd, F_SETPIPE_SZ, wanted);
+    }
+}
+
+}  // namespace
+
 int main()
 {
-    FdOutBuf outBuf(STDOUT_FILENO);
+    static FdOutBuf outBuf(STDOUT_FILENO);  // static, for the size of its buffer
     std::ostream out(&outBuf);
 #ifdef RETANGULOS_LIBEDIT
     if (EditorInput::wanted()) {
@@ -407,6 +425,7 @@ int main()
         return runShell(in, out);
     }
 #endif
+    enlargePipe(STDOUT_FILENO);
     FdInput in(STDIN_FILENO, out);
     return runShell(in, out);
 }
