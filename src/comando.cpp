@@ -7,6 +7,7 @@
 #include <limits>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 // Reached with p at the first of three or more digits. The leading zeros are skipped first, so
 // that more than ten digits left is out of range.
@@ -321,23 +322,43 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
            b->y <= std::int64_t{a->y} + a->height;
 }
 
-// The warnings are all alike, so only their number matters. In lanes, entry i is tested against
-// all the others at once and the entries after it are counted; an empty lane never passes, since
-// its bottom lies above every top.
+namespace {
+
+// The number of mergeable pairs of entries Distance places apart: lane i is set against lane
+// i+Distance of every side at once. The lanes shifted in past the last are 0, and neither they
+// nor an empty lane ever pass: an empty lane's bottom lies above every top, and a lane whose right
+// side is 0 matches only an empty one.
+template <int Distance>
+int mergeablePairsApart(const WorldLanes& l)
+{
+    const Lane mergeable =
+        (l.left == laneShift<Distance>(l.left)) & (l.right == laneShift<Distance>(l.right)) &
+        (l.bottom <= laneShift<Distance>(l.top)) & (laneShift<Distance>(l.bottom) <= l.top);
+    int pairs = 0;
+    // Mergeable pairs are rare, so counting bit by bit costs least.
+    for (unsigned bits = laneBits(mergeable); bits != 0; bits &= bits - 1) {
+        ++pairs;
+    }
+    return pairs;
+}
+
+template <int... Distances>
+int mergeablePairs(const WorldLanes& l, std::integer_sequence<int, Distances...>)
+{
+    return (mergeablePairsApart<Distances + 1>(l) + ...);
+}
+
+}  // namespace
+
+// The warnings are all alike, so only their number matters; in lanes, the pairs are counted
+// distance by distance.
 void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, const Tracking& tracking,
                         std::ostream& out)
 {
     int pairs = 0;
     if (tracking.inLanes) {
-        const WorldLanes& l = tracking.lanes;
-        for (int i = 0; i < rectangleCount - 1; ++i) {
-            const Lane mergeable = (l.left == l.left[i]) & (l.right == l.right[i]) &
-                                   (l.bottom <= l.top[i]) & (l.top >= l.bottom[i]);
-            // Mergeable pairs are rare, so counting bit by bit costs least.
-            for (unsigned later = laneBits(mergeable) >> (i + 1); later != 0; later &= later - 1) {
-                ++pairs;
-            }
-        }
+        pairs =
+            mergeablePairs(tracking.lanes, std::make_integer_sequence<int, MAX_RECTANGLES - 1>{});
     } else {
         for (int i = 0; i < rectangleCount - 1; ++i) {
             for (int j = i + 1; j < rectangleCount; ++j) {

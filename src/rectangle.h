@@ -72,6 +72,21 @@ inline unsigned laneBits(Lane mask)
 #endif
 }
 
+// Lane k of the result is lane k+Count of values, and the last Count lanes are 0.
+template <int Count>
+Lane laneShift(Lane values)
+{
+#if defined(__SSE2__)
+    return std::bit_cast<Lane>(_mm_srli_si128(std::bit_cast<__m128i>(values), Count));
+#else
+    Lane shifted{};
+    for (int k = 0; k + Count < LANE_COUNT; ++k) {
+        shifted[k] = values[k + Count];
+    }
+    return shifted;
+#endif
+}
+
 // The largest of the lanes, all of which are 0 or more.
 std::int8_t laneMax(Lane values);
 

@@ -507,3 +507,85 @@ TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The world's lookups, looked at all rectangles at once, against their definitions written out
+// entry by entry, on random worlds inside the plane. Rectangles are not kept apart, so that
+// points fall in several, and their columns come from a few values, so that many pairs can be
+// merged at every distance in the list.
+TEST(Comando, LookupsAtOnceAgreeWithEntryByEntry)
+{
+    std::mt19937 random(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    for (int round = 0; round < 20000; ++round) {
+        World w;
+        const int count = pick(0, MAX_RECTANGLES);
+        for (int k = 0; k < count; ++k) {
+            const int x = pick(0, 1) == 0 ? pick(0, 3) * 20 : pick(0, 79);
+            const int width = pick(0, 1) == 0 ? 20 : pick(1, 80 - x);
+            const int y = pick(0, 24);
+            w.add({x, y, std::min(width, 80 - x), pick(1, 25 - y)});
+        }
+        const int px = pick(-2, 82);
+        const int py = pick(-2, 27);
+
+        int closed = -1;
+        int open = -1;
+        for (int k = count - 1; k >= 0; --k) {
+            const Rectangle& r = *w.entries[k];
+            if (r.x <= px && px <= r.x + r.width && r.y <= py && py <= r.y + r.height) {
+                closed = k;
+            }
+            if (r.x <= px && px < r.x + r.width && r.y <= py && py < r.y + r.height) {
+                open = k;
+            }
+        }
+        const Rectangle* found = buscarRetanguloPorCoordenadas(w.entries, count, px, py);
+        ASSERT_EQ(closed < 0 ? nullptr : w.entries[closed], found) << round;
+
+        const int before = open < 0 ? 0 : w.entries[open]->x;
+        std::ostringstream moved;
+        const bool didMove = moverRetangulo(w.entries, count, px, py, 0, 1, moved);
+        ASSERT_EQ(open >= 0, didMove) << round;
+        ASSERT_EQ(open >= 0 ? "Retângulo movido para a direita com sucesso.\n" : "", moved.str())
+            << round;
+        if (open >= 0) {
+            ASSERT_EQ(before, w.entries[open]->x) << round;
+        }
+
+        int pairs = 0;
+        for (int i = 0; i < count; ++i) {
+            for (int j = i + 1; j < count; ++j) {
+                const Rectangle& a = *w.entries[i];
+                const Rectangle& b = *w.entries[j];
+                pairs += a.x == b.x && a.width == b.width && a.y <= b.y + b.height &&
+                         b.y <= a.y + a.height;
+            }
+        }
+        std::ostringstream alerts;
+        alertaSobreposicao(w.entries, count, alerts);
+        std::string expected;
+        for (int k = 0; k < pairs; ++k) {
+            expected += kAlert;
+        }
+        ASSERT_EQ(expected, alerts.str()) << round;
+
+        const int cx = pick(0, 79);
+        const int cy = pick(0, 24);
+        const int cw = pick(1, 80 - cx);
+        const int ch = pick(1, 25 - cy);
+        bool shares = false;
+        for (int k = 0; k < count; ++k) {
+            const Rectangle& r = *w.entries[k];
+            shares = shares ||
+                     (cx < r.x + r.width && r.x < cx + cw && cy < r.y + r.height && r.y < cy + ch);
+        }
+        const std::string created =
+            w.run("create " + std::to_string(cx) + "," + std::to_string(cy) + "+" +
+                  std::to_string(cw) + "," + std::to_string(ch));
+        ASSERT_EQ(shares ? kOverlap : count == MAX_RECTANGLES ? kFull : kCreated, created) << round;
+    }
+}
+
+}  // namespace
