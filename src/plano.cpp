@@ -1,5 +1,6 @@
 #include "plano.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -11,17 +12,19 @@ void startPlano(char canvas[])
 
 namespace {
 
-// Rows are drawn in a work area whose rows have room for one more block of lanes past the last
-// column, so that a block of cells can be read and written whole wherever the rectangle starts.
-constexpr int kRowStride = PLANO_WIDTH + LANE_COUNT;
-using WorkRows = char[PLANO_HEIGHT][kRowStride];
+// The text of the plane: PLANO_HEIGHT rows of PLANO_WIDTH cells and a newline, followed by room
+// for one more block of lanes, so that a block of cells can be read and written whole wherever
+// a rectangle starts.
+constexpr int kRowLength = PLANO_WIDTH + 1;
+constexpr int kTextSize = PLANO_HEIGHT * kRowLength;
+using PlaneText = char[kTextSize + LANE_COUNT];
 
 // Edge rows are all border, and so are the side columns; what is left is interior, so that a
 // rectangle one cell wide or high is all border. The rectangle's cells are written a block of
-// LANE_COUNT columns at a time, each block blended into the row so that the cells past the
-// rectangle keep what they had. The world's rectangles have positive sizes inside the plane, so
-// every cell written lies on the plane.
-void drawRectangle(const Rectangle& r, WorkRows& rows)
+// LANE_COUNT columns at a time, each block blended into the text so that the cells and newlines
+// past the rectangle keep what they had. The world's rectangles have positive sizes inside the
+// plane, so every cell written lies on the plane.
+void drawRectangle(const Rectangle& r, PlaneText& text)
 {
     const Lane border = Lane{} + 'X';
     const Lane interior = Lane{} + 'O';
@@ -36,7 +39,7 @@ void drawRectangle(const Rectangle& r, WorkRows& rows)
         for (int row = r.y; row <= top; ++row) {
             const Lane edge = Lane{} - static_cast<std::int8_t>((row == r.y) | (row == top));
             const Lane cells = (edge & border) | (~edge & middle);
-            char* at = &rows[PLANO_HEIGHT - 1 - row][r.x + start];
+            char* at = &text[(PLANO_HEIGHT - 1 - row) * kRowLength + r.x + start];
             Lane old;
             std::memcpy(&old, at, sizeof old);
             const Lane blended = (inside & cells) | (~inside & old);
@@ -45,20 +48,26 @@ void drawRectangle(const Rectangle& r, WorkRows& rows)
     }
 }
 
+// The text of an empty plane.
+constexpr std::array<char, kTextSize> kEmptyText = [] {
+    std::array<char, kTextSize> text{};
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        text[k] = k % kRowLength == PLANO_WIDTH ? '\n' : ' ';
+    }
+    return text;
+}();
+
 }  // namespace
 
 void printPlano(Rectangle* const rectangles[], int rectangleCount, char canvas[], std::ostream& out)
 {
-    WorkRows rows;
-    std::memset(rows, ' ', sizeof rows);
+    PlaneText text;
+    std::memcpy(text, kEmptyText.data(), kTextSize);
     for (int k = 0; k < rectangleCount; ++k) {
-        drawRectangle(*rectangles[k], rows);
+        drawRectangle(*rectangles[k], text);
     }
-    char text[PLANO_HEIGHT * (PLANO_WIDTH + 1)];
     for (int row = 0; row < PLANO_HEIGHT; ++row) {
-        std::memcpy(canvas + row * PLANO_WIDTH, rows[row], PLANO_WIDTH);
-        std::memcpy(text + row * (PLANO_WIDTH + 1), rows[row], PLANO_WIDTH);
-        text[row * (PLANO_WIDTH + 1) + PLANO_WIDTH] = '\n';
+        std::memcpy(canvas + row * PLANO_WIDTH, text + row * kRowLength, PLANO_WIDTH);
     }
-    out.write(text, sizeof text);
+    out.write(text, kTextSize);
 }
