@@ -421,10 +421,9 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, Tracki
     // A pass over a world that has not changed since a pass that moved nothing would move
     // nothing either.
     if (outcome == Outcome::changed || (outcome == Outcome::unchanged && !tracking.settled)) {
-        const bool moved = tracking.inLanes
-                               ? gravityPass(rectangles, rectangleCount, tracking.lanes)
-                               : gravityPass(rectangles, rectangleCount);
-        tracking.settled = !moved;
+        tracking.settled = tracking.inLanes
+                               ? gravityPass(rectangles, rectangleCount, tracking.lanes).settled
+                               : !gravityPass(rectangles, rectangleCount);
     }
 }
 

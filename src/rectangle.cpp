@@ -120,7 +120,7 @@ bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
 {
     WorldLanes lanes;
     if (fillLanes(rectangles, rectangleCount, lanes)) {
-        return gravityPass(rectangles, rectangleCount, lanes);
+        return gravityPass(rectangles, rectangleCount, lanes).moved;
     }
     bool moved = false;
     for (int k = 0; k < rectangleCount; ++k) {
@@ -135,24 +135,34 @@ bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
 // rectangles looked at at once. Each fall updates the lanes, so the falls after it see the
 // rectangle where it landed. A rectangle never holds itself up, since its bottom is not below
 // its own, and an empty lane never holds one up.
-bool gravityPass(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes)
+//
+// A rectangle is held where it rests by any rectangle sharing a column whose bottom lies below
+// its own and whose top does not; once it has had its turn, it can lose that hold only to a
+// rectangle later in the list falling away from under it. So when each rectangle that falls
+// held up none before it in the list, every rectangle is still held and the world is settled.
+PassOutcome gravityPass(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes)
 {
-    bool moved = false;
+    const Lane lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    PassOutcome outcome{false, true};
     for (int k = 0; k < rectangleCount; ++k) {
         const std::int8_t y = lanes.bottom[k];
-        const Lane holds =
-            (lanes.bottom < y) & (lanes.left < lanes.right[k]) & (lanes.right > lanes.left[k]);
+        const std::int8_t top = lanes.top[k];
+        const Lane columns = (lanes.left < lanes.right[k]) & (lanes.right > lanes.left[k]);
+        const Lane holds = (lanes.bottom < y) & columns;
         const Lane lower = lanes.top < y;
         const Lane restsAt = ((lanes.top & lower) | ((Lane{} + y) & ~lower)) & holds;
         const std::int8_t rest = laneMax(restsAt);
         if (rest < y) {
+            const Lane heldUp = (lane < static_cast<std::int8_t>(k)) & columns &
+                                (lanes.bottom > y) & (lanes.bottom <= top);
+            outcome.settled = outcome.settled && laneBits(heldUp) == 0;
             rectangles[k]->y = rest;
-            lanes.top[k] = static_cast<std::int8_t>(lanes.top[k] - (y - rest));
+            lanes.top[k] = static_cast<std::int8_t>(top - (y - rest));
             lanes.bottom[k] = rest;
-            moved = true;
+            outcome.moved = true;
         }
     }
-    return moved;
+    return outcome;
 }
 
 void removeRectangle(Rectangle* rect, Rectangle* rectangles[], int& rectangleCount)

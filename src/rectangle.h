@@ -103,8 +103,17 @@ void gravity(Rectangle* rect, Rectangle* const rectangles[], int rectangleCount)
 // next pass. Returns whether any rectangle moved.
 bool gravityPass(Rectangle* const rectangles[], int rectangleCount);
 
-// The same pass over a world whose lanes are at hand, keeping them as the rectangles land.
-bool gravityPass(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes);
+// What a pass did: whether any rectangle moved, and whether it left the world settled, so that
+// another pass would move nothing.
+struct PassOutcome {
+    bool moved;
+    bool settled;
+};
+
+// The same pass over a world whose lanes are at hand, keeping them as the rectangles land. The
+// world is left settled unless a rectangle that moved had held up one before it in the list,
+// which the pass has already left behind and which may hang until the next pass.
+PassOutcome gravityPass(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes);
 
 // Removes the first entry holding rect, releasing it; later entries move down one place.
 void removeRectangle(Rectangle* rect, Rectangle* rectangles[], int& rectangleCount);

@@ -477,16 +477,19 @@ TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
     World always;
     World skipping;
     Tracking tracking;
+    bool narrow = false;  // a strip of 12 columns, where rectangles stack high and hang
     for (int step = 0; step < 200000; ++step) {
         const char* verb = verbs[pick(0, 5)];
-        std::string line = std::string(verb) + " " + std::to_string(pick(0, 79)) + "," +
-                           std::to_string(pick(0, 24)) + "+" + std::to_string(pick(-2, 12)) + "," +
-                           std::to_string(pick(0, 12)) + "\n";
+        std::string line = std::string(verb) + " " + std::to_string(pick(0, narrow ? 11 : 79)) +
+                           "," + std::to_string(pick(0, 24)) + "+" +
+                           std::to_string(pick(-2, narrow ? 4 : 12)) + "," +
+                           std::to_string(pick(0, narrow ? 6 : 12)) + "\n";
         if (pick(0, 60) == 0) {  // now and then an empty world
             freeAllRectangles(always.entries, always.count);
             freeAllRectangles(skipping.entries, skipping.count);
             always.count = skipping.count = 0;
             tracking = Tracking{};
+            narrow = pick(0, 1) == 0;
         }
         std::vector<char> a(line.begin(), line.end() + 1);
         std::vector<char> b = a;
