@@ -4,9 +4,6 @@
 #include <bit>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 Rectangle* createRectangle(int x, int y, int width, int height)
 {
@@ -98,7 +95,7 @@ bool lanesMatch(Rectangle* const rectangles[], int rectangleCount, const WorldLa
 
 std::int8_t laneMax(Lane values)
 {
-#if defined(__SSE2__)
+#if defined(RETANGULOS_SSE2_LANES)
     // Halves folded onto each other: the values are not negative, so unsigned bytes order alike.
     __m128i v = std::bit_cast<__m128i>(values);
     v = _mm_max_epu8(v, _mm_srli_si128(v, 8));

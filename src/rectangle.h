@@ -4,7 +4,10 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
+// Lanes are worked on with SSE2 where the machine has it; RETANGULOS_PORTABLE_LANES asks for the
+// plain loops that stand in for it elsewhere.
+#if defined(__SSE2__) && !defined(RETANGULOS_PORTABLE_LANES)
+#define RETANGULOS_SSE2_LANES 1
 #include <emmintrin.h>
 #endif
 
@@ -61,7 +64,7 @@ bool lanesMatch(Rectangle* const rectangles[], int rectangleCount, const WorldLa
 // lanes, as comparisons make them.
 inline unsigned laneBits(Lane mask)
 {
-#if defined(__SSE2__)
+#if defined(RETANGULOS_SSE2_LANES)
     return static_cast<unsigned>(_mm_movemask_epi8(std::bit_cast<__m128i>(mask)));
 #else
     unsigned bits = 0;
@@ -76,7 +79,7 @@ inline unsigned laneBits(Lane mask)
 template <int Count>
 Lane laneShift(Lane values)
 {
-#if defined(__SSE2__)
+#if defined(RETANGULOS_SSE2_LANES)
     return std::bit_cast<Lane>(_mm_srli_si128(std::bit_cast<__m128i>(values), Count));
 #else
     Lane shifted{};
