@@ -1,4 +1,6 @@
-// Microbenchmarks of the work every command and every view does.
+// Microbenchmarks of the work every command and every view does. Commands run as the shell runs
+// them, on a world tracked from command to command; a benchmark that changes the world itself
+// between commands keeps the world's lanes with it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -21,18 +23,20 @@ struct FullWorld {
         for (const Rectangle& r : rects) {
             entries[count++] = createRectangle(r.x, r.y, r.width, r.height);
         }
+        startTracking(entries, count, tracking);
     }
     ~FullWorld() { freeAllRectangles(entries, count); }
 
     Rectangle* entries[MAX_RECTANGLES] = {};
     int count = 0;
+    Tracking tracking;
 };
 
 void runLine(const char* text, FullWorld& w, std::ostream& out)
 {
     char line[COMMAND_SIZE];
     std::strcpy(line, text);
-    runComando(line, w.entries, w.count, out);
+    runComando(line, w.entries, w.count, w.tracking, out);
 }
 
 void BM_GravityPassSettled(benchmark::State& state)
@@ -62,11 +66,16 @@ void BM_RunComandoCreate(benchmark::State& state)
 {
     FullWorld w;
     removeRectangle(w.entries[9], w.entries, w.count);
+    startTracking(w.entries, w.count, w.tracking);
     std::ostringstream out;
     for (auto _ : state) {
         runLine("create 72,20+4,3\n", w, out);
-        removeRectangle(w.entries[9], w.entries, w.count);  // back to nine
+        removeLane(w.tracking.lanes, 9, w.count);  // back to nine
+        removeRectangle(w.entries[9], w.entries, w.count);
         out.seekp(0);
+    }
+    if (!lanesMatch(w.entries, w.count, w.tracking.lanes)) {
+        state.SkipWithError("the world's lanes fell out of date");
     }
 }
 BENCHMARK(BM_RunComandoCreate);
@@ -81,6 +90,9 @@ void BM_RunComandoMove(benchmark::State& state)
         out.seekp(0);
     }
     state.SetItemsProcessed(2 * state.iterations());
+    if (!lanesMatch(w.entries, w.count, w.tracking.lanes)) {
+        state.SkipWithError("the world's lanes fell out of date");
+    }
 }
 BENCHMARK(BM_RunComandoMove);
 
@@ -92,8 +104,14 @@ void BM_RunComandoMerge(benchmark::State& state)
         runLine("merge 41,1+41,5\n", w, out);
         // Split the pair again: the merged one back to its height, the absorbed one re-made.
         w.entries[6]->height = 4;
-        w.entries[w.count++] = createRectangle(40, 4, 4, 4);
+        setLane(w.tracking.lanes, 6, *w.entries[6]);
+        w.entries[w.count] = createRectangle(40, 4, 4, 4);
+        setLane(w.tracking.lanes, w.count, *w.entries[w.count]);
+        ++w.count;
         out.seekp(0);
+    }
+    if (!lanesMatch(w.entries, w.count, w.tracking.lanes)) {
+        state.SkipWithError("the world's lanes fell out of date");
     }
 }
 BENCHMARK(BM_RunComandoMerge);
