@@ -30,6 +30,9 @@ struct Rectangle {
 // be had.
 Rectangle* createRectangle(int x, int y, int width, int height);
 
+// Releases a record obtained from createRectangle.
+void freeRectangle(Rectangle* rect);
+
 // Sixteen signed bytes side by side, compared and combined all at once.
 using Lane = std::int8_t __attribute__((vector_size(16)));
 constexpr int LANE_COUNT = 16;
@@ -92,9 +95,6 @@ Lane laneShift(Lane values)
 
 // The largest of the lanes, all of which are 0 or more.
 std::int8_t laneMax(Lane values);
-
-// Releases a record obtained from createRectangle.
-void freeRectangle(Rectangle* rect);
 
 // Lowers rect as far as the floor or the rectangles beneath it allow: it comes to rest on the
 // floor or with its bottom row directly above the top row of the highest rectangle below it
