@@ -81,12 +81,12 @@ int firstPassing(Rectangle* const rectangles[], int rectangleCount, Test test)
     return passing == 0 ? -1 : std::countr_zero(passing);
 }
 
-// Whether two rectangles share at least one cell; touching along an edge is not sharing. Both
-// lie inside the plane, so no sum wraps.
+// Whether two rectangles share at least one cell; touching along an edge is not sharing. The
+// sums are exact, for a world outside the plane.
 bool sharesCell(const Rectangle& a, const Rectangle& b)
 {
-    return (a.x < b.x + b.width) & (b.x < a.x + a.width) & (a.y < b.y + b.height) &
-           (b.y < a.y + a.height);
+    return (a.x < std::int64_t{b.x} + b.width) & (b.x < std::int64_t{a.x} + a.width) &
+           (a.y < std::int64_t{b.y} + b.height) & (b.y < std::int64_t{a.y} + a.height);
 }
 
 // A point's coordinate in a lane: one outside -1 to 81 tests as -1 or 81 would, since every side

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -514,9 +516,10 @@ TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
 namespace {
 
 // The world's lookups, looked at all rectangles at once, against their definitions written out
-// entry by entry, on random worlds inside the plane. Rectangles are not kept apart, so that
-// points fall in several, and their columns come from a few values, so that many pairs can be
-// merged at every distance in the list.
+// entry by entry, on random worlds. Rectangles are not kept apart, so that points fall in several,
+// and their columns come from a few values, so that many pairs can be merged at every distance in
+// the list. Now and then one rectangle lies outside the plane, far enough for 32-bit sums to wrap,
+// and the whole world is looked at entry by entry instead.
 TEST(Comando, LookupsAtOnceAgreeWithEntryByEntry)
 {
     std::mt19937 random(11);
@@ -530,44 +533,62 @@ TEST(Comando, LookupsAtOnceAgreeWithEntryByEntry)
             const int y = pick(0, 24);
             w.add({x, y, std::min(width, 80 - x), pick(1, 25 - y)});
         }
-        const int px = pick(-2, 82);
-        const int py = pick(-2, 27);
+        if (count > 0 && count < MAX_RECTANGLES && pick(0, 3) == 0) {
+            const int far = std::numeric_limits<int>::max() - 2;
+            const Rectangle outside[] = {{far, 3, 10, 4}, {5, far, 4, 10}, {-40, 2, 50, 3}};
+            w.add(outside[pick(0, 2)]);
+        }
+        const int px =
+            pick(0, 9) == 0 ? std::numeric_limits<int>::max() - pick(0, 4) : pick(-2, 82);
+        const int py =
+            pick(0, 9) == 0 ? std::numeric_limits<int>::max() - pick(0, 4) : pick(-2, 27);
+        const int size = w.count;
 
         int closed = -1;
         int open = -1;
-        for (int k = count - 1; k >= 0; --k) {
+        for (int k = size - 1; k >= 0; --k) {
             const Rectangle& r = *w.entries[k];
-            if (r.x <= px && px <= r.x + r.width && r.y <= py && py <= r.y + r.height) {
+            const std::int64_t right = std::int64_t{r.x} + r.width;
+            const std::int64_t top = std::int64_t{r.y} + r.height;
+            if (r.x <= px && px <= right && r.y <= py && py <= top) {
                 closed = k;
             }
-            if (r.x <= px && px < r.x + r.width && r.y <= py && py < r.y + r.height) {
+            if (r.x <= px && px < right && r.y <= py && py < top) {
                 open = k;
             }
         }
-        const Rectangle* found = buscarRetanguloPorCoordenadas(w.entries, count, px, py);
+        const Rectangle* found = buscarRetanguloPorCoordenadas(w.entries, size, px, py);
         ASSERT_EQ(closed < 0 ? nullptr : w.entries[closed], found) << round;
 
-        const int before = open < 0 ? 0 : w.entries[open]->x;
+        // A move by 0 columns finds the rectangle and keeps it where it is, or is refused for
+        // one that does not lie within the plane's columns.
+        const Rectangle* hit = open < 0 ? nullptr : w.entries[open];
+        const bool within =
+            hit != nullptr && hit->x >= 0 && std::int64_t{hit->x} + hit->width <= PLANO_WIDTH;
+        const int before = hit == nullptr ? 0 : hit->x;
         std::ostringstream moved;
-        const bool didMove = moverRetangulo(w.entries, count, px, py, 0, 1, moved);
-        ASSERT_EQ(open >= 0, didMove) << round;
-        ASSERT_EQ(open >= 0 ? "Retângulo movido para a direita com sucesso.\n" : "", moved.str())
+        const bool didMove = moverRetangulo(w.entries, size, px, py, 0, 1, moved);
+        ASSERT_EQ(within, didMove) << round;
+        ASSERT_EQ(hit == nullptr ? ""
+                  : within       ? "Retângulo movido para a direita com sucesso.\n"
+                                 : "Erro: Movimento fora dos limites do plano.\n",
+                  moved.str())
             << round;
-        if (open >= 0) {
-            ASSERT_EQ(before, w.entries[open]->x) << round;
+        if (hit != nullptr) {
+            ASSERT_EQ(before, hit->x) << round;
         }
 
         int pairs = 0;
-        for (int i = 0; i < count; ++i) {
-            for (int j = i + 1; j < count; ++j) {
+        for (int i = 0; i < size; ++i) {
+            for (int j = i + 1; j < size; ++j) {
                 const Rectangle& a = *w.entries[i];
                 const Rectangle& b = *w.entries[j];
-                pairs += a.x == b.x && a.width == b.width && a.y <= b.y + b.height &&
-                         b.y <= a.y + a.height;
+                pairs += a.x == b.x && a.width == b.width && a.y <= std::int64_t{b.y} + b.height &&
+                         b.y <= std::int64_t{a.y} + a.height;
             }
         }
         std::ostringstream alerts;
-        alertaSobreposicao(w.entries, count, alerts);
+        alertaSobreposicao(w.entries, size, alerts);
         std::string expected;
         for (int k = 0; k < pairs; ++k) {
             expected += kAlert;
@@ -579,15 +600,19 @@ TEST(Comando, LookupsAtOnceAgreeWithEntryByEntry)
         const int cw = pick(1, 80 - cx);
         const int ch = pick(1, 25 - cy);
         bool shares = false;
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < size; ++k) {
             const Rectangle& r = *w.entries[k];
-            shares = shares ||
-                     (cx < r.x + r.width && r.x < cx + cw && cy < r.y + r.height && r.y < cy + ch);
+            shares = shares || (cx < std::int64_t{r.x} + r.width && r.x < cx + cw &&
+                                cy < std::int64_t{r.y} + r.height && r.y < cy + ch);
         }
         const std::string created =
             w.run("create " + std::to_string(cx) + "," + std::to_string(cy) + "+" +
                   std::to_string(cw) + "," + std::to_string(ch));
-        ASSERT_EQ(shares ? kOverlap : count == MAX_RECTANGLES ? kFull : kCreated, created) << round;
+        ASSERT_EQ(shares                   ? kOverlap
+                  : size == MAX_RECTANGLES ? kFull
+                                           : kCreated,
+                  created.substr(0, created.find('\n') + 1))
+            << round;
     }
 }
 
