@@ -418,8 +418,7 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, Tracki
             printText(out, "\n");
             break;
     }
-    // A pass over a world that has not changed since a pass that moved nothing would move
-    // nothing either.
+    // A pass over a world that has not changed since a pass left it settled would move nothing.
     if (outcome == Outcome::changed || (outcome == Outcome::unchanged && !tracking.settled)) {
         tracking.settled = tracking.inLanes
                                ? gravityPass(rectangles, rectangleCount, tracking.lanes).settled

@@ -95,8 +95,9 @@ void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::o
 // What a caller running command after command on one world keeps beside it, so that a command
 // need not look the whole list over again. The lanes are kept current by every command, so that
 // finding a point, testing an overlap or making a fall looks at all the rectangles at once.
-// settled is true when the world has not changed since a gravity pass that moved nothing, so that
-// a command that changes nothing can leave the pass out. The default is an empty world's.
+// settled is true when the world has not changed since a gravity pass that left it settled (see
+// gravityPass), so that a command that changes nothing can leave the pass out. The default is an
+// empty world's.
 struct Tracking {
     WorldLanes lanes;
     bool inLanes = true;  // false for a world outside the plane, looked at entry by entry

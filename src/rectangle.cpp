@@ -4,7 +4,6 @@
 #include <bit>
 #include <new>
 
-
 Rectangle* createRectangle(int x, int y, int width, int height)
 {
     Rectangle* rect = new (std::nothrow) Rectangle;

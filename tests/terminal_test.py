@@ -23,6 +23,7 @@ DEADLINE_SECONDS = 15
 PROMPT = "Escolha uma opcao: "
 BATCH_PROMPT = "confirmar):"
 UP = "\x1b[A"
+LOCAL_MODES = termios.ICANON | termios.ECHO | termios.ISIG
 CONTROL_SEQUENCE = re.compile(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[@-Z\\-_])")
 
 
@@ -31,6 +32,8 @@ class Terminal:
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
+        # Read before the program starts, since it changes them as soon as it edits a line.
+        self.initial_modes = termios.tcgetattr(slave)[3] & LOCAL_MODES
 
         def become_terminal_owner():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
@@ -150,14 +153,14 @@ def local_modes(terminal):
     """Echo, the terminal's own line editing and its signal keys, as the terminal has them."""
     fd = os.open(terminal.slave_name, os.O_RDWR | os.O_NOCTTY)
     try:
-        return termios.tcgetattr(fd)[3] & (termios.ICANON | termios.ECHO | termios.ISIG)
+        return termios.tcgetattr(fd)[3] & LOCAL_MODES
     finally:
         os.close(fd)
 
 
 def interrupt(program):
     t = Terminal(program, 80, 25)
-    before = local_modes(t)
+    before = t.initial_modes
     try:
         t.expect(PROMPT)
         t.type("1\r")
