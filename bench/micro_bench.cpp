@@ -39,6 +39,14 @@ void runLine(const char* text, FullWorld& w, std::ostream& out)
     runComando(line, w.entries, w.count, w.tracking, out);
 }
 
+// A benchmark that changes the world itself must leave its lanes as the world is.
+void checkLanes(const FullWorld& w, benchmark::State& state)
+{
+    if (!lanesMatch(w.entries, w.count, w.tracking.lanes)) {
+        state.SkipWithError("the world's lanes fell out of date");
+    }
+}
+
 void BM_GravityPassSettled(benchmark::State& state)
 {
     FullWorld w;
@@ -74,9 +82,7 @@ void BM_RunComandoCreate(benchmark::State& state)
         removeRectangle(w.entries[9], w.entries, w.count);
         out.seekp(0);
     }
-    if (!lanesMatch(w.entries, w.count, w.tracking.lanes)) {
-        state.SkipWithError("the world's lanes fell out of date");
-    }
+    checkLanes(w, state);
 }
 BENCHMARK(BM_RunComandoCreate);
 
@@ -90,9 +96,7 @@ void BM_RunComandoMove(benchmark::State& state)
         out.seekp(0);
     }
     state.SetItemsProcessed(2 * state.iterations());
-    if (!lanesMatch(w.entries, w.count, w.tracking.lanes)) {
-        state.SkipWithError("the world's lanes fell out of date");
-    }
+    checkLanes(w, state);
 }
 BENCHMARK(BM_RunComandoMove);
 
@@ -110,9 +114,7 @@ void BM_RunComandoMerge(benchmark::State& state)
         ++w.count;
         out.seekp(0);
     }
-    if (!lanesMatch(w.entries, w.count, w.tracking.lanes)) {
-        state.SkipWithError("the world's lanes fell out of date");
-    }
+    checkLanes(w, state);
 }
 BENCHMARK(BM_RunComandoMerge);
 

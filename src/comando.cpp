@@ -68,6 +68,12 @@ constexpr std::string_view kCreateFull = "Erro: Limite de 10 retângulos atingid
 constexpr std::string_view kCreateNoMemory = "Erro: Memória insuficiente para criar o retângulo.\n";
 constexpr std::string_view kCreated = "Retângulo criado com sucesso.\n";
 
+// The index of the lowest bit set, or -1 when none is.
+int firstBit(unsigned bits)
+{
+    return bits == 0 ? -1 : std::countr_zero(bits);
+}
+
 // Applies test to every entry and returns the index of the first that passes, or -1. With the
 // points and places people type, each outcome is hard to foresee, so testing all of at most ten
 // entries without branching on the outcomes costs less than stopping at the first.
@@ -78,7 +84,7 @@ int firstPassing(Rectangle* const rectangles[], int rectangleCount, Test test)
     for (int k = 0; k < rectangleCount; ++k) {
         passing |= static_cast<unsigned>(test(*rectangles[k])) << k;
     }
-    return passing == 0 ? -1 : std::countr_zero(passing);
+    return firstBit(passing);
 }
 
 // Whether two rectangles share at least one cell; touching along an edge is not sharing. The
@@ -94,11 +100,6 @@ bool sharesCell(const Rectangle& a, const Rectangle& b)
 std::int8_t laneCoordinate(int v)
 {
     return static_cast<std::int8_t>(std::clamp(v, -1, PLANO_WIDTH + 1));
-}
-
-int firstBit(unsigned bits)
-{
-    return bits == 0 ? -1 : std::countr_zero(bits);
 }
 
 // The index of the first entry whose cells contain the point, or -1; with closed, its right

@@ -28,11 +28,10 @@ void drawRectangle(const Rectangle& r, PlaneText& text)
 {
     const Lane border = Lane{} + 'X';
     const Lane interior = Lane{} + 'O';
-    const Lane lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const auto width = static_cast<std::int8_t>(r.width);
     const int top = r.y + r.height - 1;
     for (int start = 0; start < r.width; start += LANE_COUNT) {
-        const Lane column = lane + static_cast<std::int8_t>(start);
+        const Lane column = LANE_INDEX + static_cast<std::int8_t>(start);
         const Lane inside = column < width;
         const Lane side = (column == 0) | (column == static_cast<std::int8_t>(width - 1));
         const Lane middle = (side & border) | (~side & interior);

@@ -44,15 +44,45 @@ void gravity(Rectangle* rect, Rectangle* const rectangles[], int rectangleCount)
     }
 }
 
+namespace {
+
+// Whether r has positive sizes and lies inside the plane, the sums taken exactly.
+bool liesInPlane(const Rectangle& r)
+{
+    return (r.x >= 0) & (r.y >= 0) & (r.width > 0) & (r.height > 0) &
+           (std::int64_t{r.x} + r.width <= PLANO_WIDTH) &
+           (std::int64_t{r.y} + r.height <= PLANO_HEIGHT);
+}
+
+// The largest of the lanes, all of which are 0 or more.
+std::int8_t laneMax(Lane values)
+{
+#if defined(RETANGULOS_SSE2_LANES)
+    // Halves folded onto each other: the values are not negative, so unsigned bytes order alike.
+    __m128i v = std::bit_cast<__m128i>(values);
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
+    v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
+    return static_cast<std::int8_t>(_mm_cvtsi128_si32(v));
+#else
+    std::int8_t most = 0;
+    for (int k = 0; k < LANE_COUNT; ++k) {
+        most = std::max(most, values[k]);
+    }
+    return most;
+#endif
+}
+
+}  // namespace
+
 bool fillLanes(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes)
 {
     lanes = WorldLanes{};
     bool fits = true;
     for (int k = 0; k < rectangleCount; ++k) {
         const Rectangle& r = *rectangles[k];
-        fits = fits & (r.x >= 0) & (r.y >= 0) & (r.width > 0) & (r.height > 0) &
-               (std::int64_t{r.x} + r.width <= PLANO_WIDTH) &
-               (std::int64_t{r.y} + r.height <= PLANO_HEIGHT);
+        fits = fits && liesInPlane(r);
         if (fits) {
             setLane(lanes, k, r);
         }
@@ -92,25 +122,6 @@ bool lanesMatch(Rectangle* const rectangles[], int rectangleCount, const WorldLa
     return laneBits(same) == (1u << LANE_COUNT) - 1;
 }
 
-std::int8_t laneMax(Lane values)
-{
-#if defined(RETANGULOS_SSE2_LANES)
-    // Halves folded onto each other: the values are not negative, so unsigned bytes order alike.
-    __m128i v = std::bit_cast<__m128i>(values);
-    v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
-    v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
-    v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
-    v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
-    return static_cast<std::int8_t>(_mm_cvtsi128_si32(v));
-#else
-    std::int8_t most = 0;
-    for (int k = 0; k < LANE_COUNT; ++k) {
-        most = std::max(most, values[k]);
-    }
-    return most;
-#endif
-}
-
 // A world that does not fit in lanes, which no command makes, falls one rectangle at a time.
 bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
 {
@@ -138,7 +149,6 @@ bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
 // held up none before it in the list, every rectangle is still held and the world is settled.
 PassOutcome gravityPass(Rectangle* const rectangles[], int rectangleCount, WorldLanes& lanes)
 {
-    const Lane lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     PassOutcome outcome{false, true};
     for (int k = 0; k < rectangleCount; ++k) {
         const std::int8_t y = lanes.bottom[k];
@@ -149,7 +159,7 @@ PassOutcome gravityPass(Rectangle* const rectangles[], int rectangleCount, World
         const Lane restsAt = ((lanes.top & lower) | ((Lane{} + y) & ~lower)) & holds;
         const std::int8_t rest = laneMax(restsAt);
         if (rest < y) {
-            const Lane heldUp = (lane < static_cast<std::int8_t>(k)) & columns &
+            const Lane heldUp = (LANE_INDEX < static_cast<std::int8_t>(k)) & columns &
                                 (lanes.bottom > y) & (lanes.bottom <= top);
             outcome.settled = outcome.settled && laneBits(heldUp) == 0;
             rectangles[k]->y = rest;
@@ -187,9 +197,7 @@ bool worldIsValid(Rectangle* const rectangles[], int rectangleCount)
     }
     for (int k = 0; k < rectangleCount; ++k) {
         const Rectangle* r = rectangles[k];
-        if (r == nullptr || r->width <= 0 || r->height <= 0 || r->x < 0 || r->y < 0 ||
-            std::int64_t{r->x} + r->width > PLANO_WIDTH ||
-            std::int64_t{r->y} + r->height > PLANO_HEIGHT ||
+        if (r == nullptr || !liesInPlane(*r) ||
             std::find(rectangles, rectangles + k, r) != rectangles + k) {
             return false;
         }

@@ -38,6 +38,9 @@ using Lane = std::int8_t __attribute__((vector_size(16)));
 constexpr int LANE_COUNT = 16;
 static_assert(MAX_RECTANGLES <= LANE_COUNT);
 
+// Each lane's own index, 0 to LANE_COUNT-1.
+constexpr Lane LANE_INDEX = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
 // The world's sides in lanes, lane k for entry k of the world list: columns left to right-1 and
 // rows bottom to top-1. Only a world inside the plane fits in bytes. A lane past the count is
 // empty: its bottom, the largest value, lies above every row, so that no test of a point, a
@@ -92,9 +95,6 @@ Lane laneShift(Lane values)
     return shifted;
 #endif
 }
-
-// The largest of the lanes, all of which are 0 or more.
-std::int8_t laneMax(Lane values);
 
 // Lowers rect as far as the floor or the rectangles beneath it allow: it comes to rest on the
 // floor or with its bottom row directly above the top row of the highest rectangle below it
