@@ -54,6 +54,14 @@ TEST(Plano, EmptyWorldIs25LinesOf80Spaces)
     EXPECT_EQ(want, render({}));
 }
 
+// A middle row of a rectangle drawn from column 0: border, interior, border.
+std::string middleRow(int width)
+{
+    std::string row(static_cast<std::size_t>(width), 'O');
+    row.front() = row.back() = 'X';
+    return row;
+}
+
 TEST(Plano, DrawsBordersAndInteriors)
 {
     struct Case {
@@ -69,6 +77,15 @@ TEST(Plano, DrawsBordersAndInteriors)
         {"2x2", {1, 1, 2, 2}, {" XX", " XX"}},
         {"5x3", {0, 0, 5, 3}, {"XXXXX", "XOOOX", "XXXXX"}},
         {"reaching the top line", {2, 22, 3, 3}, {"  XXX", "  XOX", "  XXX"}},
+        // Cells are drawn sixteen columns at a time: widths at and across those steps.
+        {"16 wide, ending at the last column of the floor",
+         {64, 0, 16, 2},
+         {std::string(64, ' ') + std::string(16, 'X'),
+          std::string(64, ' ') + std::string(16, 'X')}},
+        {"17 wide", {0, 3, 17, 3}, {std::string(17, 'X'), middleRow(17), std::string(17, 'X')}},
+        {"the whole width",
+         {0, 0, 80, 3},
+         {std::string(80, 'X'), middleRow(80), std::string(80, 'X')}},
     };
     for (const Case& c : cases) {
         const std::string printout = render({c.rect});
