@@ -2,8 +2,8 @@
 // the shell would keep them (at most 499 characters, ending at a NUL), each run in turn on one
 // world. After every command the world must hold at most 10 rectangles, each of positive size
 // inside the plane, and its view must be 25 lines of 80 characters. A second world runs the same
-// lines with its tracking kept from line to line, as the shell keeps it: it must print the same
-// texts, end up the same, and keep its lanes current.
+// lines on one world kept from line to line, as the shell keeps it: it must print the same texts,
+// end up the same, and keep its lanes current.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Rectangle* rectangles[MAX_RECTANGLES];
     int rectangleCount = 0;
-    Rectangle* tracked[MAX_RECTANGLES];
-    int trackedCount = 0;
-    Tracking tracking;
+    World kept;
     char canvas[PLANO_CELLS];
     const char* text = reinterpret_cast<const char*>(data);
     std::size_t start = 0;
@@ -40,24 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         std::ostringstream out;
         runComando(line, rectangles, rectangleCount, out);
-        std::ostringstream trackedOut;
-        runComando(copy, tracked, trackedCount, tracking, trackedOut);
-        bool same = out.str() == trackedOut.str() && rectangleCount == trackedCount;
+        std::ostringstream keptOut;
+        runComando(copy, kept, keptOut);
+        bool same = out.str() == keptOut.str() && rectangleCount == kept.count();
         for (int k = 0; same && k < rectangleCount; ++k) {
             const Rectangle& r = *rectangles[k];
-            const Rectangle& t = *tracked[k];
+            const Rectangle& t = kept[k];
             same = r.x == t.x && r.y == t.y && r.width == t.width && r.height == t.height;
         }
         std::ostringstream view;
         printPlano(rectangles, rectangleCount, canvas, view);
-        if (!same || !lanesMatch(tracked, trackedCount, tracking.lanes) ||
-            !worldIsValid(rectangles, rectangleCount) ||
+        if (!same || !kept.consistent() || !worldIsValid(rectangles, rectangleCount) ||
             view.str().size() != PLANO_HEIGHT * (PLANO_WIDTH + 1)) {
             std::fprintf(stderr, "broken world after: %s\n", line);
             std::abort();
         }
     }
-    freeAllRectangles(rectangles, rectangleCount);
-    freeAllRectangles(tracked, trackedCount);
+    for (int k = 0; k < rectangleCount; ++k) {
+        freeRectangle(rectangles[k]);
+    }
     return 0;
 }

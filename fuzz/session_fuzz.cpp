@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "main.h"
+#include "string_input.h"
 
 namespace {
 
@@ -42,14 +43,14 @@ bool isPlanePrintout(std::string_view text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     StringInput in(std::string(reinterpret_cast<const char*>(data), size));
-    World world;
-    startPlano(world.canvas);
+    Shell shell;
+    startPlano(shell.canvas);
     constexpr std::string_view prompt = "Escolha uma opcao: ";
     for (;;) {
         std::ostringstream out;
-        const int answer = runMenuStep(in, world, out);
+        const int answer = runMenuStep(in, shell, out);
         const std::string text = out.str();
-        require(worldIsValid(world.rectangles, world.rectangleCount), "world after an answer");
+        require(shell.world.consistent(), "world after an answer");
         require(text.starts_with("\nMenu:\n") && text.find(prompt) != std::string::npos,
                 "menu before every answer");
         if (answer == 2) {
@@ -62,6 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    freeAllRectangles(world.rectangles, world.rectangleCount);
     return 0;
 }

@@ -1,27 +1,20 @@
 #include "main.h"
 
-#include <fcntl.h>
 #include <unistd.h>
-
-#ifdef RETANGULOS_LIBEDIT
-#include <histedit.h>
-#endif
 
 #include <algorithm>
 #include <bit>
 #include <cassert>
-#include <cerrno>
-#include <clocale>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <ostream>
-#include <streambuf>
-#include <string>
 #include <string_view>
 
 #include "comando.h"
+#include "console.h"
+#include "lanes.h"
 #include "plano.h"
 #include "rectangle.h"
 
@@ -158,17 +151,16 @@ void runBatch(Input& in, World& world, std::ostream& out)
         ++batchCount;
     }
     for (int k = 0; k < batchCount; ++k) {
-        runComando(batch[k], world.rectangles, world.rectangleCount, world.tracking, out);
-        assert(worldIsValid(world.rectangles, world.rectangleCount));
-        assert(lanesMatch(world.rectangles, world.rectangleCount, world.tracking.lanes));
+        runComando(batch[k], world, out);
+        assert(world.consistent());
     }
     printText(out, kGravityApplied);
-    alertaSobreposicao(world.rectangles, world.rectangleCount, world.tracking, out);
+    alertaSobreposicao(world, out);
 }
 
 }  // namespace
 
-int runMenuStep(Input& in, World& world, std::ostream& out)
+int runMenuStep(Input& in, Shell& shell, std::ostream& out)
 {
     printText(out, kMenu);
     int answer = 0;
@@ -188,16 +180,14 @@ int runMenuStep(Input& in, World& world, std::ostream& out)
     }
     switch (answer) {
         case 1:
-            runBatch(in, world, out);
+            runBatch(in, shell.world, out);
             return 1;
         case 2:
-            printPlano(world.rectangles, world.rectangleCount, world.canvas, out);
+            printPlano(shell.world.entries(), shell.world.count(), shell.canvas, out);
             return 2;
         case 3:
-            freeAllRectangles(world.rectangles, world.rectangleCount);
-            world.rectangleCount = 0;
-            world.tracking = Tracking{};
-            startPlano(world.canvas);
+            shell.world.clear();
+            startPlano(shell.canvas);
             printText(out, kReset);
             return 3;
         case 4:
@@ -211,220 +201,23 @@ int runMenuStep(Input& in, World& world, std::ostream& out)
 
 int runShell(Input& in, std::ostream& out)
 {
-    World world;
-    startPlano(world.canvas);
-    while (out && runMenuStep(in, world, out) != 4) {
+    Shell shell;
+    startPlano(shell.canvas);
+    while (out && runMenuStep(in, shell, out) != 4) {
     }
-    freeAllRectangles(world.rectangles, world.rectangleCount);
+    shell.world.clear();
     out.flush();
     return out ? 0 : 1;
 }
 
-namespace {
-
-// Standard output, written in large blocks: a long scripted run's output goes out in pieces as
-// large as the input lets it, since the buffer is also sent before every read of the input. A
-// write that fails leaves the stream bad, and the shell stops.
-class FdOutBuf : public std::streambuf {
-public:
-    explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
-
-    // Takes back the text written after the last newline and not yet sent, and returns it.
-    std::string takePendingLine()
-    {
-        char* start = pptr();
-        while (start > pbase() && start[-1] != '\n') {
-            --start;
-        }
-        std::string line(start, pptr());
-        pbump(-static_cast<int>(line.size()));
-        return line;
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (!drain()) {
-            return traits_type::eof();
-        }
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override { return drain() ? 0 : -1; }
-
-    // Most texts fit in what is left of the buffer: copy them at once.
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        if (count <= epptr() - pptr()) {
-            std::memcpy(pptr(), text, static_cast<std::size_t>(count));
-            pbump(static_cast<int>(count));
-            return count;
-        }
-        return std::streambuf::xsputn(text, count);
-    }
-
-private:
-    bool drain()
-    {
-        const char* p = pbase();
-        while (p < pptr()) {
-            const ssize_t n = ::write(fd_, p, static_cast<std::size_t>(pptr() - p));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            p += n;
-        }
-        setp(buffer_, buffer_ + sizeof buffer_);
-        return true;
-    }
-
-    int fd_;
-    char buffer_[1 << 19];
-};
-
-// Standard input, read in large blocks. Before each read, which may wait for the user, the
-// output is flushed so that the prompt is on screen. A failed output ends the input.
-class FdInput : public Input {
-public:
-    FdInput(int fd, std::ostream& out) : fd_(fd), out_(out) {}
-
-protected:
-    bool refill() override
-    {
-        out_.flush();
-        while (out_) {
-            const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            setBuffer(buffer_, buffer_ + n);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    int fd_;
-    std::ostream& out_;
-    char buffer_[1 << 16];
-};
-
-#ifdef RETANGULOS_LIBEDIT
-// Lines typed at a terminal, read through libedit: the arrow keys, Home, End and Backspace
-// edit the line, Up and Down walk the lines typed in this run (empty ones are not kept), and
-// Ctrl-D on an empty line ends the input. History stays in memory; no file is read or written.
-class EditorInput : public Input {
-public:
-    EditorInput(FdOutBuf& outBuf, std::ostream& out)
-        : outBuf_(outBuf),
-          out_(out),
-          editor_(el_init("retangulos", stdin, stdout, stderr)),
-          history_(history_init())
-    {
-        HistEvent event;
-        ::history(history_, &event, H_SETSIZE, 1000);
-        el_set(editor_, EL_EDITOR, "emacs");
-        el_set(editor_, EL_SIGNAL, 1);
-        el_set(editor_, EL_HIST, ::history, history_);
-        el_set(editor_, EL_CLIENTDATA, this);
-        el_set(editor_, EL_PROMPT, &EditorInput::prompt);
-    }
-    ~EditorInput() override
-    {
-        el_end(editor_);
-        history_end(history_);
-    }
-    EditorInput(const EditorInput&) = delete;
-    EditorInput& operator=(const EditorInput&) = delete;
-
-    // Whether both ends are terminals that can be edited on.
-    static bool wanted()
-    {
-        const char* term = std::getenv("TERM");
-        return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
-               std::strcmp(term, "dumb") != 0;
-    }
-
-protected:
-    // The text written after the last newline (the menu's "Escolha uma opcao: ") is not
-    // printed but handed to the editor as its prompt, so that it is drawn once and the editor
-    // knows where the line starts; everything before it is sent first.
-    bool refill() override
-    {
-        prompt_ = outBuf_.takePendingLine();
-        out_.flush();
-        int count = 0;
-        const char* line = out_ ? el_gets(editor_, &count) : nullptr;
-        if (line == nullptr || count <= 0) {
-            return false;
-        }
-        line_.assign(line, static_cast<std::size_t>(count));
-        const std::string entry = line_.substr(0, line_.find_last_not_of('\n') + 1);
-        if (!entry.empty()) {
-            HistEvent event;
-            ::history(history_, &event, H_ENTER, entry.c_str());
-        }
-        setBuffer(line_.data(), line_.data() + line_.size());
-        return true;
-    }
-
-private:
-    static char* prompt(EditLine* editor)
-    {
-        void* self = nullptr;
-        el_get(editor, EL_CLIENTDATA, &self);
-        return static_cast<EditorInput*>(self)->prompt_.data();
-    }
-
-    FdOutBuf& outBuf_;
-    std::ostream& out_;
-    EditLine* editor_;
-    History* history_;
-    std::string prompt_;
-    std::string line_;
-};
-#endif
-
-}  // namespace
-
 #ifndef RETANGULOS_NO_ENTRY
-namespace {
-
-// A long scripted run writes far more than a pipe holds by default. A larger pipe takes the
-// output in fewer and larger pieces, with fewer wake-ups of the program at its other end. Only a
-// pipe is touched, and only made larger; one that cannot grow is left as it is.
-void enlargePipe(int fd)
-{
-    constexpr int wanted = 1 << 20;
-    const int size = ::fcntl(fd, F_GETPIPE_SZ);
-    if (size > 0 && size < wanted) {
-        ::fcntl(fd, F_SETPIPE_SZ, wanted);
-    }
-}
-
-}  // namespace
-
 int main()
 {
     static FdOutBuf outBuf(STDOUT_FILENO);  // static, for the size of its buffer
     std::ostream out(&outBuf);
-#ifdef RETANGULOS_LIBEDIT
-    if (EditorInput::wanted()) {
-        std::setlocale(LC_CTYPE, "");  // so that "retângulos" is edited and shown as UTF-8
-        EditorInput in(outBuf, out);
-        return runShell(in, out);
+    if (std::unique_ptr<Input> in = openTerminalInput(outBuf, out)) {
+        return runShell(*in, out);
     }
-#endif
     enlargePipe(STDOUT_FILENO);
     FdInput in(STDIN_FILENO, out);
     return runShell(in, out);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "lanes.h"
+
 void startPlano(char canvas[])
 {
     std::memset(canvas, ' ', PLANO_CELLS);
@@ -58,14 +60,15 @@ constexpr std::array<char, kTextSize> kEmptyText = [] {
 
 }  // namespace
 
-void printPlano(Rectangle* const rectangles[], int rectangleCount, char canvas[], std::ostream& out)
+void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[],
+                std::ostream& out)
 {
     PlaneText text;
     std::memcpy(text, kEmptyText.data(), kTextSize);
     for (int k = 0; k < rectangleCount; ++k) {
         drawRectangle(*rectangles[k], text);
     }
-    for (int row = 0; row < PLANO_HEIGHT; ++row) {
+    for (std::size_t row = 0; row < PLANO_HEIGHT; ++row) {
         std::memcpy(canvas + row * PLANO_WIDTH, text + row * kRowLength, PLANO_WIDTH);
     }
     out.write(text, kTextSize);

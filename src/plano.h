@@ -15,5 +15,5 @@ void startPlano(char canvas[]);
 // Draws every rectangle in list order onto a cleared canvas, 'X' borders and 'O' interiors, a
 // later rectangle overwriting an earlier one cell by cell, then prints the 25 rows, each of 80
 // characters and a newline, in one write to out.
-void printPlano(Rectangle* const rectangles[], int rectangleCount, char canvas[],
+void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[],
                 std::ostream& out);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "main.h"
+#include "string_input.h"
 
 namespace {
 bool failNothrowAllocations = false;
@@ -32,11 +33,11 @@ const std::string kNoMemory = "Erro: Memória insuficiente para criar o retângu
 const std::string kCreated = "Retângulo criado com sucesso.\n";
 
 // Runs one menu answer with allocations failing or not, and returns what it printed.
-std::string step(Input& in, World& world, bool failing)
+std::string step(Input& in, Shell& shell, bool failing)
 {
     std::ostringstream out;
     failNothrowAllocations = failing;
-    runMenuStep(in, world, out);
+    runMenuStep(in, shell, out);
     failNothrowAllocations = false;
     return out.str();
 }
@@ -47,27 +48,26 @@ TEST(Allocation, FailedRecordIsReportedAndWorldUnchanged)
         "1\ncreate 0,0+3,3\n\n"
         "1\ncreate 0,0+3,3\n\n"
         "1\ncreate 10,5+3,3\n\n");
-    World world;
-    startPlano(world.canvas);
+    Shell shell;
+    startPlano(shell.canvas);
+    const World& world = shell.world;
 
-    EXPECT_NE(std::string::npos, step(in, world, true).find(kNoMemory));
-    EXPECT_EQ(0, world.rectangleCount);
+    EXPECT_NE(std::string::npos, step(in, shell, true).find(kNoMemory));
+    EXPECT_EQ(0, world.count());
 
-    EXPECT_NE(std::string::npos, step(in, world, false).find(kCreated));
-    ASSERT_EQ(1, world.rectangleCount);
-    Rectangle* const first = world.rectangles[0];
+    EXPECT_NE(std::string::npos, step(in, shell, false).find(kCreated));
+    ASSERT_EQ(1, world.count());
+    const Rectangle* const first = world.entries()[0];
 
-    const std::string refused = step(in, world, true);
+    const std::string refused = step(in, shell, true);
     EXPECT_NE(std::string::npos, refused.find(kNoMemory + "Gravidade aplicada.\n")) << refused;
-    ASSERT_EQ(1, world.rectangleCount);
-    EXPECT_EQ(first, world.rectangles[0]);
+    ASSERT_EQ(1, world.count());
+    EXPECT_EQ(first, world.entries()[0]);
     EXPECT_EQ(0, first->x);
     EXPECT_EQ(0, first->y);
     EXPECT_EQ(3, first->width);
     EXPECT_EQ(3, first->height);
-
     // Leaks of the failed creates would be reported by the sanitizer and valgrind runs.
-    freeAllRectangles(world.rectangles, world.rectangleCount);
 }
 
 }  // namespace

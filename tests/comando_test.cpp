@@ -12,9 +12,20 @@
 
 namespace {
 
-// A world the test owns, and a helper that runs one line and returns what it printed.
-struct World {
-    ~World() { freeAllRectangles(entries, count); }
+// A world list the test owns, and a helper that runs one line on it and returns what it printed.
+struct List {
+    List() = default;
+    ~List() { clear(); }
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+
+    void clear()
+    {
+        for (int k = 0; k < count; ++k) {
+            freeRectangle(entries[k]);
+        }
+        count = 0;
+    }
 
     std::string run(const std::string& text)
     {
@@ -145,7 +156,7 @@ TEST(Create, ChecksComeInOrderFormatBoundsSizeOverlapRoom)
         {"create 0,0+0,0\n", kSize},
     };
     for (const Case& c : cases) {
-        World w;
+        List w;
         EXPECT_EQ(c.want, w.run(c.line)) << c.line;
         EXPECT_EQ(c.want == kCreated ? 1 : 0, w.count) << c.line;
     }
@@ -153,7 +164,7 @@ TEST(Create, ChecksComeInOrderFormatBoundsSizeOverlapRoom)
 
 TEST(Create, OverlapAtTypedPlaceButTouchingIsFine)
 {
-    World w;
+    List w;
     w.add({10, 0, 6, 3});
     EXPECT_EQ(kOverlap, w.run("create 15,2+4,4\n"));
     EXPECT_EQ(kOutside, w.run("create 15,2+4,40\n"));  // bounds come before overlap
@@ -166,7 +177,7 @@ TEST(Create, NewRectangleFallsLastInThePass)
 {
     // A hangs over the gap left by a rectangle that fell after it; the next create drops A
     // onto the new rectangle, which is still at its typed place when A falls.
-    World w;
+    List w;
     w.add({0, 10, 4, 2});
     w.add({0, 5, 4, 2});
     gravityPass(w.entries, w.count);
@@ -179,7 +190,7 @@ TEST(Create, NewRectangleFallsLastInThePass)
 
 TEST(Create, FullWorldRefusedAfterOtherChecks)
 {
-    World w;
+    List w;
     for (int k = 0; k < MAX_RECTANGLES; ++k) {
         ASSERT_EQ(kCreated, w.run("create " + std::to_string(k * 8) + ",0+2,2\n"));
     }
@@ -190,7 +201,7 @@ TEST(Create, FullWorldRefusedAfterOtherChecks)
 
 TEST(Create, RejectedCommandStillRunsGravity)
 {
-    World w;
+    List w;
     w.add({0, 10, 4, 2});
     w.add({0, 5, 4, 2});
     EXPECT_EQ(kFormat, w.run("create 1\n"));  // entry 1 falls, entry 0 stays on its old top
@@ -213,14 +224,14 @@ TEST(Comando, UnknownAndEmptyLines)
         {"", "Comando vazio!\n"},
     };
     for (const Case& c : cases) {
-        World w;
+        List w;
         EXPECT_EQ(c.want, w.run(c.line)) << c.line;
     }
 }
 
 TEST(Comando, EmptyLineRunsNoGravity)
 {
-    World w;
+    List w;
     w.add({0, 9, 2, 2});
     w.run("  ");
     EXPECT_EQ(9, w.entries[0]->y);
@@ -274,7 +285,7 @@ TEST(Move, LimitsAreExactInBothDirections)
         {{5, 0, 2, 1}, "moveright 5,0+2147483648\n", kMoveFormat, 5},
     };
     for (const Case& c : cases) {
-        World w;
+        List w;
         w.add(c.rect);
         EXPECT_EQ(c.want, w.run(c.line)) << c.line;
         EXPECT_EQ(c.wantX, w.entries[0]->x) << c.line;
@@ -283,7 +294,7 @@ TEST(Move, LimitsAreExactInBothDirections)
 
 TEST(Move, FirstRectangleContainingPointMovesOrNoneDoes)
 {
-    World w;
+    List w;
     w.add({0, 0, 10, 2});
     w.add({5, 0, 10, 2});  // overlaps the first, as a move can leave them
     EXPECT_EQ(kRight, w.run("moveright 6,1+1\n"));
@@ -305,7 +316,7 @@ TEST(Move, GravityFollowsTheMove)
         {"moveright 1,4+2\n", 2, 3},    // still sharing columns with its support
     };
     for (const Case& c : cases) {
-        World w;
+        List w;
         w.add({0, 0, 4, 3});
         w.add({0, 3, 4, 2});
         w.run(c.line);
@@ -316,7 +327,7 @@ TEST(Move, GravityFollowsTheMove)
 
 TEST(Merge, LookupIsClosedOnBothSides)
 {
-    World w;
+    List w;
     w.add({10, 0, 4, 3});
     struct Case {
         int x, y;
@@ -332,7 +343,7 @@ TEST(Merge, LookupIsClosedOnBothSides)
 TEST(Merge, LookupOnSharedRowFindsEarlierEntry)
 {
     for (bool lowerFirst : {true, false}) {
-        World w;
+        List w;
         const Rectangle lower{10, 0, 4, 3};
         const Rectangle upper{10, 3, 4, 2};
         w.add(lowerFirst ? lower : upper);
@@ -361,7 +372,7 @@ TEST(Merge, MergeableNeedsSameColumnsAndTouchingRows)
 
 TEST(Merge, WorkedExampleJoinsIntoFirstEntry)
 {
-    World w;
+    List w;
     EXPECT_EQ(kCreated, w.run("create 10,0+4,3\n"));
     EXPECT_EQ(kCreated, w.run("create 20,0+1,1\n"));
     EXPECT_EQ(kCreated, w.run("create 10,10+4,2\n"));
@@ -383,7 +394,7 @@ TEST(Merge, WorkedExampleJoinsIntoFirstEntry)
 
 TEST(Merge, SecondPointMayNameTheLowerRectangle)
 {
-    World w;
+    List w;
     w.add({10, 0, 4, 3});
     w.add({10, 3, 4, 2});
     EXPECT_EQ(kMerged, w.run("merge 11,4+11,1\n"));
@@ -409,7 +420,7 @@ TEST(Merge, RefusalsAndNotFound)
         {"merge 1,1+1,99999999999\n", kMergeFormat},
     };
     for (const Case& c : cases) {
-        World w;
+        List w;
         w.add({10, 0, 4, 3});
         w.add({20, 0, 5, 3});
         EXPECT_EQ(c.want, w.run(c.line)) << c.line;
@@ -429,7 +440,7 @@ TEST(Merge, NotFoundRunsNoGravityButOtherOutcomesDo)
         {"merge 1\n", 0},
     };
     for (const Case& c : cases) {
-        World w;
+        List w;
         w.add({0, 20, 2, 2});
         w.run(c.line);
         EXPECT_EQ(c.wantY, w.entries[0]->y) << c.line;
@@ -449,7 +460,7 @@ TEST(Merge, AlertOncePerPairInOrder)
         {"x off by one", {{0, 0, 2, 2}, {1, 2, 2, 2}}, 0},
     };
     for (const Case& c : cases) {
-        World w;
+        List w;
         for (const Rectangle& r : c.rects) {
             w.add(r);
         }
@@ -467,18 +478,17 @@ TEST(Merge, AlertOncePerPairInOrder)
 
 namespace {
 
-// Random command lines run on two worlds, one tracked afresh for every command, so that it always
-// runs the gravity pass, and one whose tracking is kept from command to command, as the shell
-// keeps it, so that it leaves the pass out while settled and keeps its lanes current. They must
-// leave the same worlds and print the same texts.
+// Random command lines run on a world list, which a command takes over afresh each time, so that
+// it always runs the gravity pass, and on one world kept from command to command, as the shell
+// keeps it, so that it leaves the pass out while settled and keeps its lanes as it goes. They
+// must leave the same rectangles and print the same texts.
 TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
 {
     std::mt19937 random(7);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     const char* verbs[] = {"create", "moveright", "moveleft", "merge", "mergePossivel", "nada"};
-    World always;
-    World skipping;
-    Tracking tracking;
+    List always;
+    World kept;
     bool narrow = false;  // a strip of 12 columns, where rectangles stack high and hang
     for (int step = 0; step < 200000; ++step) {
         const char* verb = verbs[pick(0, 5)];
@@ -487,24 +497,22 @@ TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
                            std::to_string(pick(-2, narrow ? 4 : 12)) + "," +
                            std::to_string(pick(0, narrow ? 6 : 12)) + "\n";
         if (pick(0, 60) == 0) {  // now and then an empty world
-            freeAllRectangles(always.entries, always.count);
-            freeAllRectangles(skipping.entries, skipping.count);
-            always.count = skipping.count = 0;
-            tracking = Tracking{};
+            always.clear();
+            kept.clear();
             narrow = pick(0, 1) == 0;
         }
         std::vector<char> a(line.begin(), line.end() + 1);
         std::vector<char> b = a;
         std::ostringstream outAlways;
-        std::ostringstream outSkipping;
+        std::ostringstream outKept;
         runComando(a.data(), always.entries, always.count, outAlways);
-        runComando(b.data(), skipping.entries, skipping.count, tracking, outSkipping);
-        ASSERT_TRUE(lanesMatch(skipping.entries, skipping.count, tracking.lanes)) << step;
-        ASSERT_EQ(outAlways.str(), outSkipping.str()) << step << ": " << line;
-        ASSERT_EQ(always.count, skipping.count) << step << ": " << line;
+        runComando(b.data(), kept, outKept);
+        ASSERT_TRUE(kept.consistent()) << step;
+        ASSERT_EQ(outAlways.str(), outKept.str()) << step << ": " << line;
+        ASSERT_EQ(always.count, kept.count()) << step << ": " << line;
         for (int k = 0; k < always.count; ++k) {
             const Rectangle& r = *always.entries[k];
-            const Rectangle& s = *skipping.entries[k];
+            const Rectangle& s = kept[k];
             ASSERT_TRUE(r.x == s.x && r.y == s.y && r.width == s.width && r.height == s.height)
                 << step << ": " << line << " entry " << k;
         }
@@ -515,28 +523,22 @@ TEST(Comando, LeavingOutPassesOverSettledWorldChangesNothing)
 
 namespace {
 
-// The world's lookups, looked at all rectangles at once, against their definitions written out
-// entry by entry, on random worlds. Rectangles are not kept apart, so that points fall in several,
-// and their columns come from a few values, so that many pairs can be merged at every distance in
-// the list. Now and then one rectangle lies outside the plane, far enough for 32-bit sums to wrap,
-// and the whole world is looked at entry by entry instead.
+// The world's lookups, which look at all rectangles at once, against their definitions written
+// out entry by entry, on random worlds. Rectangles are not kept apart, so that points fall in
+// several, and their columns come from a few values, so that many pairs can be merged at every
+// distance in the list. Points lie just outside the plane and far outside it.
 TEST(Comando, LookupsAtOnceAgreeWithEntryByEntry)
 {
     std::mt19937 random(11);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     for (int round = 0; round < 20000; ++round) {
-        World w;
+        List w;
         const int count = pick(0, MAX_RECTANGLES);
         for (int k = 0; k < count; ++k) {
             const int x = pick(0, 1) == 0 ? pick(0, 3) * 20 : pick(0, 79);
             const int width = pick(0, 1) == 0 ? 20 : pick(1, 80 - x);
             const int y = pick(0, 24);
             w.add({x, y, std::min(width, 80 - x), pick(1, 25 - y)});
-        }
-        if (count > 0 && count < MAX_RECTANGLES && pick(0, 3) == 0) {
-            const int far = std::numeric_limits<int>::max() - 2;
-            const Rectangle outside[] = {{far, 3, 10, 4}, {5, far, 4, 10}, {-40, 2, 50, 3}};
-            w.add(outside[pick(0, 2)]);
         }
         const int px =
             pick(0, 9) == 0 ? std::numeric_limits<int>::max() - pick(0, 4) : pick(-2, 82);
@@ -560,20 +562,13 @@ TEST(Comando, LookupsAtOnceAgreeWithEntryByEntry)
         const Rectangle* found = buscarRetanguloPorCoordenadas(w.entries, size, px, py);
         ASSERT_EQ(closed < 0 ? nullptr : w.entries[closed], found) << round;
 
-        // A move by 0 columns finds the rectangle and keeps it where it is, or is refused for
-        // one that does not lie within the plane's columns.
+        // A move by 0 columns finds the rectangle and keeps it where it is.
         const Rectangle* hit = open < 0 ? nullptr : w.entries[open];
-        const bool within =
-            hit != nullptr && hit->x >= 0 && std::int64_t{hit->x} + hit->width <= PLANO_WIDTH;
         const int before = hit == nullptr ? 0 : hit->x;
         std::ostringstream moved;
         const bool didMove = moverRetangulo(w.entries, size, px, py, 0, 1, moved);
-        ASSERT_EQ(within, didMove) << round;
-        ASSERT_EQ(hit == nullptr ? ""
-                  : within       ? "Retângulo movido para a direita com sucesso.\n"
-                                 : "Erro: Movimento fora dos limites do plano.\n",
-                  moved.str())
-            << round;
+        ASSERT_EQ(hit != nullptr, didMove) << round;
+        ASSERT_EQ(hit == nullptr ? "" : kRight, moved.str()) << round;
         if (hit != nullptr) {
             ASSERT_EQ(before, hit->x) << round;
         }

@@ -7,21 +7,34 @@
 
 namespace {
 
-// Owns the records of a small world for one test.
-struct World {
-    explicit World(std::vector<Rectangle> rects)
+// The records of a small world list for one test, with no world around them.
+struct Records {
+    explicit Records(const std::vector<Rectangle>& rects)
     {
         for (const Rectangle& r : rects) {
             entries[count++] = createRectangle(r.x, r.y, r.width, r.height);
         }
     }
-    ~World() { freeAllRectangles(entries, count); }
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
+    ~Records()
+    {
+        for (int k = 0; k < count; ++k) {
+            freeRectangle(entries[k]);
+        }
+    }
+    Records(const Records&) = delete;
+    Records& operator=(const Records&) = delete;
 
     Rectangle* entries[MAX_RECTANGLES] = {};
     int count = 0;
 };
+
+// A world made of the given rectangles, appended in order.
+void fill(World& world, const std::vector<Rectangle>& rects)
+{
+    for (const Rectangle& r : rects) {
+        world.append(createRectangle(r.x, r.y, r.width, r.height));
+    }
+}
 
 // The plain definition of a fall: one row at a time, stopping at the first rectangle that
 // shares a column and holds the row the bottom edge would enter.
@@ -73,7 +86,7 @@ TEST(Gravity, FallsOntoFloorOrSharedColumns)
         {"inside A's top row, row below taken", {14, 2, 2, 2}, 2},
     };
     for (const Case& c : cases) {
-        World w({{10, 0, 6, 3}, c.falling});
+        Records w({{10, 0, 6, 3}, c.falling});
         gravity(w.entries[1], w.entries, w.count);
         EXPECT_EQ(c.wantY, w.entries[1]->y) << c.what;
         EXPECT_EQ(c.falling.x, w.entries[1]->x) << c.what;
@@ -86,7 +99,7 @@ TEST(Gravity, FallsOntoFloorOrSharedColumns)
 TEST(Gravity, OtherStartingLevelOrAboveBottomIsNoObstacle)
 {
     for (int otherY : {5, 6}) {
-        World w({{0, otherY, 2, 2}, {0, 5, 2, 4}});
+        Records w({{0, otherY, 2, 2}, {0, 5, 2, 4}});
         gravity(w.entries[1], w.entries, w.count);
         EXPECT_EQ(0, w.entries[1]->y) << "other at y " << otherY;
     }
@@ -94,7 +107,7 @@ TEST(Gravity, OtherStartingLevelOrAboveBottomIsNoObstacle)
 
 TEST(Gravity, LoneRectangleReachesFloor)
 {
-    World w({{10, 5, 6, 3}});
+    Records w({{10, 5, 6, 3}});
     gravity(w.entries[0], w.entries, w.count);
     EXPECT_EQ(0, w.entries[0]->y);
 }
@@ -103,7 +116,7 @@ TEST(Gravity, PassLeavesUpperHangingWhenItRestsOnALaterOne)
 {
     // The upper one is listed first: it lands on the lower one's old top, then the lower one
     // falls to the floor, and the upper one hangs until the next pass.
-    World w({{0, 20, 2, 2}, {0, 10, 2, 3}});
+    Records w({{0, 20, 2, 2}, {0, 10, 2, 3}});
     gravityPass(w.entries, w.count);
     EXPECT_EQ(13, w.entries[0]->y);
     EXPECT_EQ(0, w.entries[1]->y);
@@ -113,7 +126,7 @@ TEST(Gravity, PassLeavesUpperHangingWhenItRestsOnALaterOne)
 
 TEST(Gravity, PassReportsWhetherAnythingMoved)
 {
-    World w({{0, 0, 2, 2}, {0, 2, 2, 2}});
+    Records w({{0, 0, 2, 2}, {0, 2, 2, 2}});
     EXPECT_FALSE(gravityPass(w.entries, w.count));
     w.entries[1]->y = 5;
     EXPECT_TRUE(gravityPass(w.entries, w.count));
@@ -124,21 +137,23 @@ TEST(Gravity, PassReportsWhetherAnythingMoved)
 TEST(Gravity, PassOutsideThePlaneFallsTheSameWay)
 {
     // No command makes such a world; the pass still follows the same rule on it.
-    World w({{1000, 50, 5, 5}, {1002, 10, 3, 3}});
+    Records w({{1000, 50, 5, 5}, {1002, 10, 3, 3}});
     EXPECT_TRUE(gravityPass(w.entries, w.count));
     EXPECT_EQ(13, w.entries[0]->y);
     EXPECT_EQ(0, w.entries[1]->y);
     EXPECT_TRUE(gravityPass(w.entries, w.count));
     EXPECT_EQ(3, w.entries[0]->y);
 
-    World far({{2147483600, 100, 100, 5}, {2147483600, 10, 100, 1}});
+    Records far({{2147483600, 100, 100, 5}, {2147483600, 10, 100, 1}});
     EXPECT_TRUE(gravityPass(far.entries, far.count));
     EXPECT_EQ(11, far.entries[0]->y);
 }
 
-// The program's falls, one rectangle at a time and as a whole pass, against the plain
-// definition, on random worlds that may hold overlapping rectangles as moves leave them.
-TEST(Gravity, OneLookFallEqualsRowByRowFall)
+// The falls of gravity and of the world's pass against the plain definition, on random worlds
+// that moves leave overlapping and hanging: a move between passes, mirrored on a plain copy,
+// unsettles the world, and a world the pass took to be settled must not move under the plain
+// rule either.
+TEST(Gravity, FallsAgreeWithRowByRowFall)
 {
     std::mt19937 random(20261222);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
@@ -151,17 +166,31 @@ TEST(Gravity, OneLookFallEqualsRowByRowFall)
             rects.push_back(
                 {pick(0, PLANO_WIDTH - width), pick(0, PLANO_HEIGHT - height), width, height});
         }
-        World pass(rects);
-        World single(rects);
-        World plain(rects);
-        for (int step = 0; step < 3; ++step) {
-            gravityPass(pass.entries, pass.count);
-            for (int k = 0; k < plain.count; ++k) {
+        World world;
+        fill(world, rects);
+        Records single(rects);
+        Records plain(rects);
+        for (int step = 0; step < 6; ++step) {
+            if (pick(0, 2) == 0) {
+                const int k = pick(0, count - 1);
+                Rectangle moved = world[k];
+                moved.x = pick(0, PLANO_WIDTH - moved.width);
+                world.set(k, moved);
+                single.entries[k]->x = moved.x;
+                plain.entries[k]->x = moved.x;
+            }
+            const bool moved = world.gravityPass();
+            bool plainMoved = false;
+            for (int k = 0; k < count; ++k) {
+                const int before = plain.entries[k]->y;
                 gravity(single.entries[k], single.entries, single.count);
                 referenceGravity(plain.entries[k], plain.entries, plain.count);
+                plainMoved = plainMoved || plain.entries[k]->y != before;
             }
+            ASSERT_EQ(plainMoved, moved) << "round " << round << " step " << step;
+            ASSERT_TRUE(world.consistent()) << "round " << round << " step " << step;
             for (int k = 0; k < count; ++k) {
-                ASSERT_EQ(plain.entries[k]->y, pass.entries[k]->y)
+                ASSERT_EQ(plain.entries[k]->y, world[k].y)
                     << "pass, round " << round << " step " << step << " entry " << k;
                 ASSERT_EQ(plain.entries[k]->y, single.entries[k]->y)
                     << "gravity, round " << round << " step " << step << " entry " << k;
@@ -170,15 +199,74 @@ TEST(Gravity, OneLookFallEqualsRowByRowFall)
     }
 }
 
-TEST(WorldList, RemoveKeepsOrderOfTheRest)
+TEST(World, ChangesKeepListOrderAndLanes)
 {
-    World w({{0, 0, 1, 1}, {2, 0, 1, 1}, {4, 0, 1, 1}});
-    Rectangle* first = w.entries[0];
-    Rectangle* third = w.entries[2];
-    removeRectangle(w.entries[1], w.entries, w.count);
-    ASSERT_EQ(2, w.count);
-    EXPECT_EQ(first, w.entries[0]);
-    EXPECT_EQ(third, w.entries[1]);
+    World w;
+    fill(w, {{0, 0, 1, 1}, {2, 0, 1, 1}, {4, 0, 1, 1}});
+    const Rectangle* first = w.entries()[0];
+    const Rectangle* third = w.entries()[2];
+    w.remove(1);
+    ASSERT_EQ(2, w.count());
+    EXPECT_EQ(first, w.entries()[0]);
+    EXPECT_EQ(third, w.entries()[1]);
+    EXPECT_TRUE(w.consistent());
+
+    w.set(1, Rectangle{70, 20, 10, 5});
+    EXPECT_EQ(70, w[1].x);
+    EXPECT_EQ(5, w[1].height);
+    EXPECT_TRUE(w.consistent());
+    EXPECT_TRUE(w.gravityPass());
+    EXPECT_EQ(0, w[1].y);
+    EXPECT_FALSE(w.gravityPass());
+
+    w.remove(0);
+    w.remove(0);
+    EXPECT_EQ(0, w.count());
+    EXPECT_TRUE(w.consistent());
+    w.append(createRectangle(3, 3, 2, 2));
+    EXPECT_EQ(3, w[0].x);
+    EXPECT_TRUE(w.consistent());
+    w.clear();
+    EXPECT_EQ(0, w.count());
+    EXPECT_TRUE(w.consistent());
+    EXPECT_FALSE(w.gravityPass());
+}
+
+TEST(World, TakesOverAndHandsBackAList)
+{
+    Rectangle* list[MAX_RECTANGLES] = {createRectangle(0, 9, 2, 2), createRectangle(5, 9, 2, 2)};
+    World w(list, 2);
+    EXPECT_TRUE(w.consistent());
+    EXPECT_TRUE(w.gravityPass());  // a list taken over is not taken to be settled
+    Rectangle* back[MAX_RECTANGLES] = {};
+    ASSERT_EQ(2, w.release(back));
+    EXPECT_EQ(list[0], back[0]);
+    EXPECT_EQ(list[1], back[1]);
+    EXPECT_EQ(0, w.count());
+    EXPECT_EQ(0, back[0]->y);
+    freeRectangle(back[0]);
+    freeRectangle(back[1]);
+}
+
+TEST(World, ValidityOfAList)
+{
+    Rectangle inside{0, 0, 80, 25};
+    Rectangle tooWide{1, 0, 80, 25};
+    Rectangle empty{3, 3, 0, 2};
+    Rectangle farOut{2147483600, 0, 100, 1};
+    const Rectangle* ok[] = {&inside};
+    const Rectangle* twice[] = {&inside, &inside};
+    const Rectangle* wide[] = {&tooWide};
+    const Rectangle* none[] = {&empty};
+    const Rectangle* far[] = {&farOut};
+    EXPECT_TRUE(worldIsValid(ok, 1));
+    EXPECT_TRUE(worldIsValid(ok, 0));
+    EXPECT_FALSE(worldIsValid(twice, 2));
+    EXPECT_FALSE(worldIsValid(wide, 1));
+    EXPECT_FALSE(worldIsValid(none, 1));
+    EXPECT_FALSE(worldIsValid(far, 1));
+    EXPECT_FALSE(worldIsValid(ok, -1));
+    EXPECT_FALSE(worldIsValid(ok, MAX_RECTANGLES + 1));
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// console: standard input and output: the input window, blocks read from a file or pipe, the
+// output buffer, and the line editor at a terminal.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+// The shell's input: a window of unread bytes that a source tops up when it is empty, so that
+// every source cuts lines and meets the end of input alike. The end of input is final.
+class Input {
+public:
+    virtual ~Input() = default;
+
+    // The next byte without taking it, or -1 at the end of input.
+    int peek() { return next_ < end_ || fill() ? static_cast<unsigned char>(*next_) : -1; }
+
+    // The unread bytes at hand: at least one after peek() returned a byte.
+    const char* data() const { return next_; }
+    std::size_t available() const { return static_cast<std::size_t>(end_ - next_); }
+    void skip(std::size_t count) { next_ += count; }
+
+protected:
+    // Makes new bytes available through setBuffer and returns true, or returns false at the end
+    // of input. Called only when every byte is taken, and never again after it returned false.
+    virtual bool refill() = 0;
+    void setBuffer(const char* begin, const char* end)
+    {
+        next_ = begin;
+        end_ = end;
+    }
+
+private:
+    bool fill()
+    {
+        ended_ = ended_ || !refill();
+        return !ended_;
+    }
+
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    bool ended_ = false;
+};
+
+// A stream buffer that writes to a file descriptor in large blocks. A write that fails leaves
+// the stream bad.
+class FdOutBuf : public std::streambuf {
+public:
+    explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+    // Takes back the text written after the last newline and not yet sent, and returns it.
+    std::string takePendingLine();
+
+protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+
+private:
+    bool drain();
+
+    int fd_;
+    char buffer_[1 << 19];
+};
+
+// Input read in large blocks from a file descriptor, out flushed before each read. A failed
+// output ends the input.
+class FdInput : public Input {
+public:
+    FdInput(int fd, std::ostream& out) : fd_(fd), out_(out) {}
+
+protected:
+    bool refill() override;
+
+private:
+    int fd_;
+    std::ostream& out_;
+    char buffer_[1 << 16];
+};
+
+// Makes fd's pipe, if it is one, hold more, for a long scripted run's output.
+void enlargePipe(int fd);
+
+// Input typed at a terminal through the line editor, when both ends are terminals and line
+// editing is built in; otherwise nullptr.
+std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out);
