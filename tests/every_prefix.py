@@ -1,25 +1,24 @@
 #!/usr/bin/env python3
 """Feeds the program every prefix of a session's input, as if the input ended at that byte.
 
-Each run must end by itself within the time limit, with status 0, nothing on standard error,
-and an output that ends with "Saindo..." and a newline.
+Each run must end by itself within the time limit and the output cap, with status 0, nothing on
+standard error, and an output that ends with "Saindo..." and a newline.
 Usage: every_prefix.py PROGRAM INPUT
 """
 import concurrent.futures
 import os
-import subprocess
 import sys
+
+import bounded
 
 LIMIT_SECONDS = 20
 END = "Saindo...\n".encode()
 
 
 def check(program, data, length):
-    try:
-        run = subprocess.run([program], input=data[:length], capture_output=True,
-                             timeout=LIMIT_SECONDS)
-    except subprocess.TimeoutExpired:
-        return f"prefix {length}: still running after {LIMIT_SECONDS} s"
+    run = bounded.run([program], data[:length], timeout=LIMIT_SECONDS)
+    if run.problem:
+        return f"prefix {length}: {run.problem}"
     if run.returncode != 0:
         return f"prefix {length}: exit status {run.returncode}\n{run.stderr.decode(errors='replace')}"
     if run.stderr:

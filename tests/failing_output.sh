@@ -16,13 +16,13 @@ expect() {
     failures=$((failures + 1))
 }
 
-timeout 60 bash -c 'yes 2 | "$0" > /dev/full' "$program"
+timeout 20 bash -c 'yes 2 | "$0" > /dev/full' "$program"
 expect "output on /dev/full" $? 1
 
-timeout 60 bash -c 'yes 2 | "$0" | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}' "$program"
+timeout 20 bash -c 'yes 2 | "$0" | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}' "$program"
 expect "reader gone, default SIGPIPE" $? 141 1
 
-timeout 60 bash -c 'trap "" PIPE; yes 2 | "$0" | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}' "$program"
+timeout 20 bash -c 'trap "" PIPE; yes 2 | "$0" | head -c 100 > /dev/null; exit ${PIPESTATUS[1]}' "$program"
 expect "reader gone, SIGPIPE ignored" $? 1
 
 [ "$failures" -eq 0 ]

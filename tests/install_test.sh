@@ -9,7 +9,7 @@ cmake --install "$build" --prefix "$prefix" > /dev/null
 test -x "$prefix/bin/retangulos" || { echo "no bin/retangulos"; exit 1; }
 page="$prefix/share/man/man1/retangulos.1"
 test -f "$page" || { echo "no share/man/man1/retangulos.1"; exit 1; }
-out=$(printf '4\n' | "$prefix/bin/retangulos")
+out=$(printf '4\n' | timeout 20 "$prefix/bin/retangulos" | head -c 65536)
 case "$out" in *"Saindo..."*) ;; *) echo "the installed program did not answer: $out"; exit 1 ;; esac
 warnings=$(groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || { echo "man page warnings: $warnings"; exit 1; }

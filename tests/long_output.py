@@ -8,16 +8,18 @@ times, with the rest of the output unchanged.
 Usage: long_output.py PROGRAM
 """
 import os
-import subprocess
 import sys
+
+import bounded
 
 SETUP = b"1\ncreate 0,0+5,3\ncreate 0,10+5,2\ncreate 70,0+10,25\n\n"
 VIEWS = 700  # about 1.4 MB of output
 
 
 def run(program, views):
-    done = subprocess.run([program], input=SETUP + b"2\n" * views + b"4\n",
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    done = bounded.run([program], SETUP + b"2\n" * views + b"4\n", timeout=60)
+    if done.problem:
+        sys.exit(f"{views} views: {done.problem}")
     if done.returncode != 0 or done.stderr:
         sys.exit(f"{views} views: status {done.returncode}, stderr {done.stderr!r}")
     return done.stdout

@@ -20,6 +20,7 @@ import termios
 import time
 
 DEADLINE_SECONDS = 15
+OUTPUT_CAP = 16 << 20
 PROMPT = "Escolha uma opcao: "
 BATCH_PROMPT = "confirmar):"
 UP = "\x1b[A"
@@ -59,6 +60,8 @@ class Terminal:
             except OSError:  # the program has ended and closed the terminal
                 data = b""
             self.raw += data
+            if len(self.raw) > OUTPUT_CAP:
+                raise AssertionError(f"the program wrote more than {OUTPUT_CAP} bytes")
             return bool(data)
         return False
 
