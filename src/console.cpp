@@ -7,10 +7,14 @@
 #include <histedit.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 std::string FdOutBuf::takePendingLine()
 {
@@ -62,6 +66,7 @@ bool FdOutBuf::drain()
             continue;
         }
         if (n <= 0) {
+            writeError_ = n < 0 ? errno : EIO;  // a write of nothing is a failure as well
             return false;
         }
         p += n;
@@ -79,6 +84,9 @@ bool FdInput::refill()
         const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
         if (n < 0 && errno == EINTR) {
             continue;
+        }
+        if (n < 0) {
+            failRead(errno);
         }
         if (n <= 0) {
             return false;
@@ -101,73 +109,201 @@ void enlargePipe(int fd)
     }
 }
 
+void reportFailure(const char* what, int error)
+{
+    std::string line = "retangulos: ";
+    line.append(what).append(": ").append(std::strerror(error)).append("\n");
+    const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+    static_cast<void>(written);  // nothing is left to tell a failure of standard error to
+}
+
 #ifdef RETANGULOS_LIBEDIT
 namespace {
 
-// Lines typed at a terminal, read through libedit: the arrow keys, Home, End and Backspace
-// edit the line, Up and Down walk the lines typed in this run (empty ones are not kept), and
-// Ctrl-D on an empty line ends the input. History stays in memory; no file is read or written.
+// The keywords Tab completes at the batch prompt, in the order they are listed.
+constexpr std::string_view kKeywords[] = {"create", "merge", "mergePossivel", "moveleft",
+                                          "moveright"};
+
+// Lines typed at a terminal, read through libedit: the arrow keys, Home, End and Backspace edit
+// the line; Up and Down walk the earlier lines typed at the same prompt in this run (the menu's
+// and the batch's are kept apart, and empty lines are not kept); Tab completes a keyword at the
+// batch prompt; Ctrl-C drops the line, and at the batch prompt the whole batch; Ctrl-D on an
+// empty line ends the input. History stays in memory; no file is read or written.
 class EditorInput : public Input {
 public:
     EditorInput(FdOutBuf& outBuf, std::ostream& out)
         : outBuf_(outBuf),
           out_(out),
           editor_(el_init("retangulos", stdin, stdout, stderr)),
-          history_(history_init())
+          menuHistory_(history_init()),
+          batchHistory_(history_init())
     {
-        HistEvent event;
-        ::history(history_, &event, H_SETSIZE, 1000);
+        for (History* history : {menuHistory_, batchHistory_}) {
+            HistEvent event;
+            ::history(history, &event, H_SETSIZE, 1000);
+        }
         el_set(editor_, EL_EDITOR, "emacs");
         el_set(editor_, EL_SIGNAL, 1);
-        el_set(editor_, EL_HIST, ::history, history_);
+        // While a line is edited, Ctrl-C reaches the editor as a key instead of a signal.
+        el_set(editor_, EL_SETTY, "-d", "-isig", nullptr);
         el_set(editor_, EL_CLIENTDATA, this);
         el_set(editor_, EL_PROMPT, &EditorInput::prompt);
+        el_set(editor_, EL_ADDFN, "retangulos-interrupt", "drop the line, or the batch",
+               &EditorInput::onInterrupt);
+        el_set(editor_, EL_BIND, "^C", "retangulos-interrupt", nullptr);
+        el_set(editor_, EL_ADDFN, "retangulos-complete", "complete a command's keyword",
+               &EditorInput::onComplete);
+        el_set(editor_, EL_BIND, "^I", "retangulos-complete", nullptr);
     }
     ~EditorInput() override
     {
         el_end(editor_);
-        history_end(history_);
+        history_end(menuHistory_);
+        history_end(batchHistory_);
     }
     EditorInput(const EditorInput&) = delete;
     EditorInput& operator=(const EditorInput&) = delete;
 
+    bool atTerminal() const override { return true; }
+
 protected:
     // The text written after the last newline (the menu's "Escolha uma opcao: ") is not
     // printed but handed to the editor as its prompt, so that it is drawn once and the editor
-    // knows where the line starts; everything before it is sent first.
+    // knows where the line starts; everything before it is sent first. A line dropped at the
+    // menu is read again; one dropped in a batch ends the batch as an empty line would, and the
+    // shell learns that it was dropped.
     bool refill() override
     {
         prompt_ = outBuf_.takePendingLine();
         out_.flush();
-        int count = 0;
-        const char* line = out_ ? el_gets(editor_, &count) : nullptr;
-        if (line == nullptr || count <= 0) {
-            return false;
+        History* history = expected() == Prompt::batch ? batchHistory_ : menuHistory_;
+        el_set(editor_, EL_HIST, ::history, history);
+        for (;;) {
+            lastTab_.clear();
+            int count = 0;
+            errno = 0;
+            const char* line = out_ ? el_gets(editor_, &count) : nullptr;
+            if (std::exchange(dropped_, false)) {
+                if (expected() == Prompt::menu) {
+                    continue;
+                }
+                interrupt();
+                static constexpr char kEmptyLine[] = "\n";
+                setBuffer(kEmptyLine, kEmptyLine + 1);
+                return true;
+            }
+            if (line == nullptr || count <= 0) {
+                if (count < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (count < 0 && errno != 0) {
+                    failRead(errno);
+                }
+                return false;
+            }
+            line_.assign(line, static_cast<std::size_t>(count));
+            const std::string entry = line_.substr(0, line_.find_last_not_of('\n') + 1);
+            if (!entry.empty()) {
+                HistEvent event;
+                ::history(history, &event, H_ENTER, entry.c_str());
+            }
+            setBuffer(line_.data(), line_.data() + line_.size());
+            return true;
         }
-        line_.assign(line, static_cast<std::size_t>(count));
-        const std::string entry = line_.substr(0, line_.find_last_not_of('\n') + 1);
-        if (!entry.empty()) {
-            HistEvent event;
-            ::history(history_, &event, H_ENTER, entry.c_str());
-        }
-        setBuffer(line_.data(), line_.data() + line_.size());
-        return true;
     }
 
 private:
-    static char* prompt(EditLine* editor)
+    static EditorInput& of(EditLine* editor)
     {
         void* self = nullptr;
         el_get(editor, EL_CLIENTDATA, &self);
-        return static_cast<EditorInput*>(self)->prompt_.data();
+        return *static_cast<EditorInput*>(self);
+    }
+
+    static char* prompt(EditLine* editor) { return of(editor).prompt_.data(); }
+
+    // Ctrl-C: the line is marked "^C" at its end, as shells mark it, shown, and ended by the
+    // newline pushed back as the next key, and then dropped.
+    static unsigned char onInterrupt(EditLine* editor, int)
+    {
+        of(editor).dropped_ = true;
+        const LineInfo* line = el_line(editor);
+        el_cursor(editor, static_cast<int>(line->lastchar - line->cursor));
+        static_cast<void>(el_insertstr(editor, "^C"));
+        el_push(editor, "\n");
+        return CC_REFRESH;
+    }
+
+    // Tab at the batch prompt, the cursor at the end of the line's first word: a word that
+    // starts one keyword becomes it and a space; one that starts several becomes their common
+    // part, and a Tab that cannot add to it, pressed again, lists them.
+    static unsigned char onComplete(EditLine* editor, int)
+    {
+        EditorInput& self = of(editor);
+        if (self.expected() != Prompt::batch) {
+            return CC_NORM;
+        }
+        const LineInfo* line = el_line(editor);
+        const std::string_view before(line->buffer,
+                                      static_cast<std::size_t>(line->cursor - line->buffer));
+        const std::size_t start = std::min(before.find_first_not_of(' '), before.size());
+        const std::string_view word = before.substr(start);
+        if (word.find(' ') != std::string_view::npos ||
+            (line->cursor < line->lastchar && *line->cursor != ' ')) {
+            return CC_ERROR;
+        }
+        std::string_view common;
+        int matches = 0;
+        for (std::string_view keyword : kKeywords) {
+            if (keyword.starts_with(word)) {
+                std::size_t same = 0;
+                while (matches > 0 && same < common.size() && common[same] == keyword[same]) {
+                    ++same;
+                }
+                common = matches == 0 ? keyword : common.substr(0, same);
+                ++matches;
+            }
+        }
+        if (matches == 0) {
+            return CC_ERROR;
+        }
+        std::string added(common.substr(word.size()));
+        if (matches == 1) {
+            added += ' ';
+        }
+        const std::string state(line->buffer, line->lastchar);
+        if (!added.empty()) {
+            static_cast<void>(el_insertstr(editor, added.c_str()));
+            const LineInfo* now = el_line(editor);
+            self.lastTab_.assign(now->buffer, now->lastchar);
+            return CC_REFRESH;
+        }
+        if (self.lastTab_ != state) {
+            self.lastTab_ = state;
+            return CC_REFRESH_BEEP;
+        }
+        std::string list;
+        for (std::string_view keyword : kKeywords) {
+            if (keyword.starts_with(word)) {
+                list.append(list.empty() ? "\n" : "  ").append(keyword);
+            }
+        }
+        list += '\n';
+        // The list goes where the editor draws; a failure to show it leaves the line as it is.
+        static_cast<void>(std::fputs(list.c_str(), stdout));
+        static_cast<void>(std::fflush(stdout));
+        return CC_REDISPLAY;
     }
 
     FdOutBuf& outBuf_;
     std::ostream& out_;
     EditLine* editor_;
-    History* history_;
+    History* menuHistory_;
+    History* batchHistory_;
     std::string prompt_;
     std::string line_;
+    bool dropped_ = false;
+    std::string lastTab_;  // the line as the last Tab left it
 };
 
 // Whether both ends are terminals that can be edited on.

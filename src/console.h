@@ -7,12 +7,29 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
+
+// Which prompt the next line answers: the menu's, or a line of a batch.
+enum class Prompt { menu, batch };
 
 // The shell's input: a window of unread bytes that a source tops up when it is empty, so that
-// every source cuts lines and meets the end of input alike. The end of input is final.
+// every source cuts lines and meets the end of input alike. The end of input is final; a read
+// that fails ends it too, and is kept to be reported.
 class Input {
 public:
     virtual ~Input() = default;
+
+    // Whether the lines are typed at a terminal, through the line editor.
+    virtual bool atTerminal() const { return false; }
+
+    // Tells the source which prompt the next line answers.
+    void expect(Prompt prompt) { prompt_ = prompt; }
+
+    // Whether the user dropped the batch being typed since the last call (Ctrl-C at a terminal).
+    bool takeInterrupt() { return std::exchange(interrupted_, false); }
+
+    // The system's error number of the read that failed and ended the input, or 0.
+    int readError() const { return readError_; }
 
     // The next byte without taking it, or -1 at the end of input.
     int peek() { return next_ < end_ || fill() ? static_cast<unsigned char>(*next_) : -1; }
@@ -31,6 +48,9 @@ protected:
         next_ = begin;
         end_ = end;
     }
+    Prompt expected() const { return prompt_; }
+    void interrupt() { interrupted_ = true; }
+    void failRead(int error) { readError_ = error; }
 
 private:
     bool fill()
@@ -42,13 +62,19 @@ private:
     const char* next_ = nullptr;
     const char* end_ = nullptr;
     bool ended_ = false;
+    Prompt prompt_ = Prompt::menu;
+    bool interrupted_ = false;
+    int readError_ = 0;
 };
 
 // A stream buffer that writes to a file descriptor in large blocks. A write that fails leaves
-// the stream bad.
+// the stream bad, and its error is kept to be reported.
 class FdOutBuf : public std::streambuf {
 public:
     explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+    // The system's error number of the write that failed, or 0.
+    int writeError() const { return writeError_; }
 
     // Takes back the text written after the last newline and not yet sent, and returns it.
     std::string takePendingLine();
@@ -62,6 +88,7 @@ private:
     bool drain();
 
     int fd_;
+    int writeError_ = 0;
     char buffer_[1 << 19];
 };
 
@@ -82,6 +109,9 @@ private:
 
 // Makes fd's pipe, if it is one, hold more, for a long scripted run's output.
 void enlargePipe(int fd);
+
+// Writes "retangulos: what: " and the system's message for error to standard error, in one line.
+void reportFailure(const char* what, int error);
 
 // Input typed at a terminal through the line editor, when both ends are terminals and line
 // editing is built in; otherwise nullptr.

@@ -36,6 +36,7 @@ constexpr std::string_view kGravityApplied = "Gravidade aplicada.\n";
 constexpr std::string_view kReset = "Mundo dos retângulos resetado.\n";
 constexpr std::string_view kExit = "Saindo...\n";
 constexpr std::string_view kInvalidAnswer = "Opcao invalida!\n";
+constexpr std::string_view kBatchDropped = "Lote cancelado: nenhum comando foi executado.\n";
 
 enum class Answer { number, outOfRange, notANumber, end };
 
@@ -130,7 +131,8 @@ bool readLine(Input& in, char line[], std::size_t size)
 
 // Answer 1: the whole batch is read before any of it runs. The end of input completes the
 // batch as an empty line would. Lines are read straight into their slots; a stored line ends at
-// its first NUL byte, as any C string does, and what follows it in the slot is never read.
+// its first NUL byte, as any C string does, and what follows it in the slot is never read. A
+// batch the user drops at a terminal (Ctrl-C) runs none of its lines.
 void runBatch(Input& in, World& world, std::ostream& out)
 {
     char batch[MAX_COMMANDS][COMMAND_SIZE];
@@ -139,6 +141,7 @@ void runBatch(Input& in, World& world, std::ostream& out)
 
     discardLine(in);
     printText(out, kBatchPrompt);
+    in.expect(Prompt::batch);
     for (;;) {
         char* line = batchCount < MAX_COMMANDS ? batch[batchCount] : refused;
         if (!readLine(in, line, COMMAND_SIZE) || line[0] == '\n') {
@@ -149,6 +152,10 @@ void runBatch(Input& in, World& world, std::ostream& out)
             continue;
         }
         ++batchCount;
+    }
+    if (in.takeInterrupt()) {
+        printText(out, kBatchDropped);
+        return;
     }
     for (int k = 0; k < batchCount; ++k) {
         runComando(batch[k], world, out);
@@ -163,9 +170,13 @@ void runBatch(Input& in, World& world, std::ostream& out)
 int runMenuStep(Input& in, Shell& shell, std::ostream& out)
 {
     printText(out, kMenu);
+    in.expect(Prompt::menu);
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
+            if (in.atTerminal()) {
+                printText(out, "\n");  // Ctrl-D left the cursor on the prompt's line
+            }
             answer = 4;
             break;
         case Answer::notANumber:
@@ -211,15 +222,89 @@ int runShell(Input& in, std::ostream& out)
 }
 
 #ifndef RETANGULOS_NO_ENTRY
-int main()
+namespace {
+
+constexpr std::string_view kUsage =
+    "Uso: retangulos [--help | --version]\n"
+    "\n"
+    "Um mundo de retângulos sob gravidade num plano de 80 por 25 caracteres. A sessão é lida\n"
+    "da entrada padrão: respostas ao menu e lotes de comandos, uma linha cada.\n"
+    "\n"
+    "Menu:\n"
+    "  1  inserir um lote de comandos, até 10 linhas, terminado por uma linha vazia\n"
+    "  2  ver o plano\n"
+    "  3  esvaziar o mundo\n"
+    "  4  sair (o fim da entrada também sai)\n"
+    "\n"
+    "Comandos:\n"
+    "  create x,y+l,h             cria um retângulo de l colunas por h linhas em (x, y)\n"
+    "  moveright x,y+p            move o retângulo do ponto (x, y) p colunas à direita\n"
+    "  moveleft x,y+p             move o retângulo do ponto (x, y) p colunas à esquerda\n"
+    "  merge x1,y1+x2,y2          une os retângulos dos dois pontos, se empilhados\n"
+    "  mergePossivel x1,y1+x2,y2  diz se os retângulos dos dois pontos podem ser unidos\n"
+    "\n"
+    "Opções:\n"
+    "  -h, --help     mostra esta ajuda e sai\n"
+    "  --version      mostra a versão e sai\n"
+    "\n"
+    "Manual: man retangulos\n";
+constexpr std::string_view kVersion = "retangulos " RETANGULOS_VERSION "\n";
+
+// The options, looked at before anything is read. Returns the exit status when they end the
+// run (help, version, an unknown argument), or -1 when the shell is to run.
+int runOptions(int argc, char* argv[], std::ostream& out)
+{
+    bool help = false;
+    bool version = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view argument = argv[k];
+        if (argument == "--help" || argument == "-h") {
+            help = true;
+        } else if (argument == "--version") {
+            version = true;
+        } else {
+            std::string line = "retangulos: argumento desconhecido: '";
+            line.append(argument).append("' (veja retangulos --help)\n");
+            const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
+            static_cast<void>(written);  // the exit status says it even so
+            return 2;
+        }
+    }
+    if (!help && !version) {
+        return -1;
+    }
+    printText(out, help ? kUsage : kVersion);
+    out.flush();
+    return out ? 0 : 1;
+}
+
+}  // namespace
+
+// A failed read ends the input as its end does, and a failed write ends the run; either is told
+// on standard error once the output is flushed, and makes the exit status 1.
+int main(int argc, char* argv[])
 {
     static FdOutBuf outBuf(STDOUT_FILENO);  // static, for the size of its buffer
     std::ostream out(&outBuf);
-    if (std::unique_ptr<Input> in = openTerminalInput(outBuf, out)) {
-        return runShell(*in, out);
+    int status = runOptions(argc, argv, out);
+    int readError = 0;
+    if (status < 0) {
+        std::unique_ptr<Input> in = openTerminalInput(outBuf, out);
+        if (in == nullptr) {
+            enlargePipe(STDOUT_FILENO);
+            in = std::make_unique<FdInput>(STDIN_FILENO, out);
+        }
+        status = runShell(*in, out);
+        readError = in->readError();
     }
-    enlargePipe(STDOUT_FILENO);
-    FdInput in(STDIN_FILENO, out);
-    return runShell(in, out);
+    if (outBuf.writeError() != 0) {
+        reportFailure("escrita na saída padrão", outBuf.writeError());
+        status = 1;
+    }
+    if (readError != 0) {
+        reportFailure("leitura da entrada padrão", readError);
+        status = 1;
+    }
+    return status;
 }
 #endif

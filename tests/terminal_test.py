@@ -3,9 +3,11 @@
 
 Waits for each prompt before typing (text awaited with a deadline, no fixed sleeps), types a
 batch, recalls an earlier command with the Up arrow and runs it, pastes a three-line batch at
-once, views the plane and leaves with Ctrl-D. Runs at 80x25 and at 132x40. Then checks that
-Ctrl-C while a line is being edited interrupts the program and leaves the terminal's modes as
-they were.
+once, views the plane and leaves with Ctrl-D, which moves to a fresh line before "Saindo...".
+Runs at 80x25 and at 132x40. Then: the menu and the batch prompt keep separate histories; Tab
+completes keywords at the batch prompt and nothing at the menu; Ctrl-C drops the line at the menu
+and the whole batch at the batch prompt, keeping the world; the terminal's modes are as they were
+once the program ends; and with standard input not a terminal, SIGINT still ends the program.
 Usage: terminal_test.py PROGRAM
 """
 import fcntl
@@ -105,7 +107,8 @@ def session(program, columns, rows):
         t.expect("Retângulo criado com sucesso.\nGravidade aplicada.\n")
         t.expect(PROMPT)
 
-        # Up twice passes the menu answer "1" and brings back the create, which now overlaps.
+        # Up at the batch prompt walks command lines only: the menu answers "1" are not among
+        # them, so Up twice stays on the create, which now overlaps.
         t.type("1\r")
         t.expect(BATCH_PROMPT)
         t.type(UP + UP)
@@ -140,9 +143,16 @@ def session(program, columns, rows):
 
         t.type("\x04")
         t.expect("Saindo...\n")
-        status = t.finish()
+        status = t.finish(close=False)
         assert status == 0, f"exit status {status}"
         screen = t.text()
+        # The editor may echo the key as "^D"; "Saindo..." must start a line of its own.
+        assert re.search(re.escape(PROMPT) + r"(\^D)?\nSaindo\.\.\.\n$", screen), \
+            f"after Ctrl-D the screen ends with {screen[-60:]!r}"
+        after = local_modes(t)
+        assert after == t.initial_modes, \
+            f"the terminal's local modes {t.initial_modes:#x} became {after:#x}"
+        os.close(t.master)
         menus, prompts = screen.count("\nMenu:\n"), screen.count(PROMPT)
         assert menus == prompts == 5, f"{menus} menus but {prompts} prompts shown"
     except AssertionError:
@@ -161,34 +171,109 @@ def local_modes(terminal):
         os.close(fd)
 
 
-def interrupt(program):
+def shown_view(t):
+    """Types answer 2 and returns the 25 lines of the plane it shows."""
+    t.type("2\r")
+    t.expect("2\n")
+    start = t.mark
+    shown = t.expect("\nMenu:\n")[start:t.mark - len("\nMenu:\n")]
+    t.expect(PROMPT)
+    return shown.split("\n")[:-1]
+
+
+def keys(program):
     t = Terminal(program, 80, 25)
-    before = t.initial_modes
     try:
         t.expect(PROMPT)
         t.type("1\r")
         t.expect(BATCH_PROMPT)
-        t.type("create 1,1")
-        t.expect("create 1,1")
+        # A unique prefix becomes the keyword and a space.
+        t.type("cr\t")
+        t.expect("create ")
+        t.type("10,10+2,2\r")
+        t.expect("\n")
+        # An ambiguous one becomes the common part; a second Tab lists the candidates.
+        t.type("mo\t")
+        t.expect("move")
+        t.type("\t")
+        t.expect("moveleft  moveright\n")
+        t.type("right 10,0+5\r")
+        t.expect("\n")
+        t.type("merg\t\t")
+        t.expect("merge  mergePossivel\n")
+        t.type("Possivel 15,0+15,0\r")
+        t.expect("\n")
+        t.type("\r")
+        t.expect("Retângulo criado com sucesso.\n"
+                 "Retângulo movido para a direita com sucesso.\n"
+                 "Não, esses retângulos não podem ser unidos.\n"
+                 "Gravidade aplicada.\n")
+        t.expect(PROMPT)
+
+        # Tab completes nothing at the menu: "c" stays "c", an invalid answer.
+        start = t.mark
+        t.type("c\t\t\r")
+        t.expect("Opcao invalida!\n")
+        assert "create" not in t.text()[start:t.mark], "Tab completed a keyword at the menu"
+        t.expect(PROMPT)
+
+        # Up at the menu walks menu answers only: the last one typed was "c", then "1".
+        t.type(UP + UP + "\r")
+        t.expect(BATCH_PROMPT)
+
+        # Ctrl-C in a batch drops every line typed so far, none of which runs.
+        t.type("create 40,0+2,2\r")
+        t.expect("create 40,0+2,2\n")
+        t.type("create 50,0+2")
+        t.expect("create 50,0+2")
         t.type("\x03")
-        status = t.finish(close=False)
-        assert status == -signal.SIGINT, f"after Ctrl-C the exit status is {status}"
-        after = local_modes(t)
-        assert after == before, f"the terminal's local modes {before:#x} became {after:#x}"
+        t.expect("Lote cancelado: nenhum comando foi executado.\n")
+        t.expect(PROMPT)
+
+        # Ctrl-C at the menu clears the line: "12" is dropped, and "2" views the world as it was.
+        t.type("12\x03")
+        t.expect("^C")
+        t.expect(PROMPT)
+        lines = shown_view(t)
+        floor = " " * 15 + "XX"
+        assert lines[-1] == floor.ljust(80), f"the floor line is {lines[-1]!r}"
+        t.type("\x04")
+        t.expect("Saindo...\n")
+        status = t.finish()
+        assert status == 0, f"exit status {status}"
+        screen = t.text()
+        assert "Gravidade aplicada." not in screen[screen.find("create 40,0+2,2"):], \
+            "the dropped batch ran"
     except AssertionError:
         print(f"--- what the terminal showed:\n{t.text()}\n---")
         if t.process.poll() is None:
             t.process.kill()
         raise
+
+
+def interrupt_piped(program):
+    """With standard input a pipe, SIGINT ends the program as the default action does."""
+    process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    try:
+        process.stdin.write(b"1\ncreate 1,1+2,2\n")
+        process.stdin.flush()
+        time.sleep(0.2)  # a signal before the program runs would prove nothing either way
+        process.send_signal(signal.SIGINT)
+        status = process.wait(timeout=DEADLINE_SECONDS)
+        assert status == -signal.SIGINT, f"after SIGINT the exit status is {status}"
     finally:
-        os.close(t.master)
+        if process.poll() is None:
+            process.kill()
+        process.stdin.close()
+        process.stdout.close()
 
 
 def main():
     program = os.path.abspath(sys.argv[1])
     checks = [(f"session at {c}x{r}", lambda c=c, r=r: session(program, c, r))
               for c, r in ((80, 25), (132, 40))]
-    checks += [("Ctrl-C while editing a line", lambda: interrupt(program))]
+    checks += [("histories, Tab, Ctrl-C at the menu and in a batch", lambda: keys(program)),
+               ("SIGINT with standard input a pipe", lambda: interrupt_piped(program))]
     failed = 0
     for name, check in checks:
         try:
