@@ -26,10 +26,16 @@ def timed(command):
     return time.perf_counter() - start
 
 
-def peak_rss(program, session):
-    result = subprocess.run(["bash", "-c", f"/usr/bin/time -f %M '{program}' < '{session}' > /dev/null"],
-                            capture_output=True, text=True, check=True)
-    return result.stderr.strip().splitlines()[-1]
+def peak_rss(program, session, runs=5):
+    """The median of the peak resident sizes of several runs, in KiB: one run varies by a few
+    hundred KiB."""
+    peaks = []
+    for _ in range(runs):
+        result = subprocess.run(
+            ["bash", "-c", f"/usr/bin/time -f %M '{program}' < '{session}' > /dev/null"],
+            capture_output=True, text=True, check=True)
+        peaks.append(int(result.stderr.strip().splitlines()[-1]))
+    return int(statistics.median(peaks))
 
 
 def spread(times):

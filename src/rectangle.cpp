@@ -155,12 +155,9 @@ void World::remove(int k)
 // rectangle later in the list falling away from under it. So when each rectangle that falls
 // held up none before it in the list, every rectangle is still held and the world is settled:
 // another pass would move nothing until the world changes.
-bool World::gravityPass()
+bool World::fall()
 {
     assert(consistent());
-    if (settled_) {
-        return false;
-    }
     bool moved = false;
     bool settled = true;
     WorldLanes& l = lanes_;

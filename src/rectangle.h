@@ -76,7 +76,7 @@ public:
     void remove(int k);
     // The gravity pass; returns whether any rectangle moved. A world that has not changed since
     // a pass left it settled is not looked at again.
-    bool gravityPass();
+    bool gravityPass() { return !settled_ && fall(); }
     // Releases every entry in list order and empties the world.
     void clear();
     // Stores the entries in rectangles, empties the world without releasing them, and returns
@@ -87,6 +87,8 @@ public:
     bool consistent() const;
 
 private:
+    bool fall();
+
     Rectangle* entries_[MAX_RECTANGLES]{};
     int count_ = 0;
     WorldLanes lanes_;
