@@ -148,11 +148,12 @@ public:
         el_set(editor_, EL_SETTY, "-d", "-isig", nullptr);
         el_set(editor_, EL_CLIENTDATA, this);
         el_set(editor_, EL_PROMPT, &EditorInput::prompt);
-        el_set(editor_, EL_ADDFN, "retangulos-interrupt", "drop the line, or the batch",
-               &EditorInput::onInterrupt);
+        // The wide forms keep the names as given, where the narrow ones would copy them for good.
+        el_wset(editor_, EL_ADDFN, L"retangulos-interrupt", L"drop the line, or the batch",
+                &EditorInput::onInterrupt);
         el_set(editor_, EL_BIND, "^C", "retangulos-interrupt", nullptr);
-        el_set(editor_, EL_ADDFN, "retangulos-complete", "complete a command's keyword",
-               &EditorInput::onComplete);
+        el_wset(editor_, EL_ADDFN, L"retangulos-complete", L"complete a command's keyword",
+                &EditorInput::onComplete);
         el_set(editor_, EL_BIND, "^I", "retangulos-complete", nullptr);
     }
     ~EditorInput() override
