@@ -11,6 +11,10 @@
 constexpr int MAX_COMMANDS = 10;
 constexpr int COMMAND_SIZE = 500;
 
+// The command keywords, in alphabetical order.
+constexpr std::string_view COMMAND_KEYWORDS[] = {"create", "merge", "mergePossivel", "moveleft",
+                                                 "moveright"};
+
 // The white space "%d" skips: space, and the codes 9 to 13 (tab to carriage return).
 inline bool isFormatSpace(int c)
 {

@@ -109,20 +109,23 @@ void enlargePipe(int fd)
     }
 }
 
-void reportFailure(const char* what, int error)
+void reportError(std::string_view message)
 {
     std::string line = "retangulos: ";
-    line.append(what).append(": ").append(std::strerror(error)).append("\n");
+    line.append(message).append("\n");
     const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     static_cast<void>(written);  // nothing is left to tell a failure of standard error to
 }
 
+void reportFailure(const char* what, int error)
+{
+    std::string message = what;
+    message.append(": ").append(std::strerror(error));
+    reportError(message);
+}
+
 #ifdef RETANGULOS_LIBEDIT
 namespace {
-
-// The keywords Tab completes at the batch prompt, in the order they are listed.
-constexpr std::string_view kKeywords[] = {"create", "merge", "mergePossivel", "moveleft",
-                                          "moveright"};
 
 // Lines typed at a terminal, read through libedit: the arrow keys, Home, End and Backspace edit
 // the line; Up and Down walk the earlier lines typed at the same prompt in this run (the menu's
@@ -131,8 +134,9 @@ constexpr std::string_view kKeywords[] = {"create", "merge", "mergePossivel", "m
 // empty line ends the input. History stays in memory; no file is read or written.
 class EditorInput : public Input {
 public:
-    EditorInput(FdOutBuf& outBuf, std::ostream& out)
-        : outBuf_(outBuf),
+    EditorInput(FdOutBuf& outBuf, std::ostream& out, std::span<const std::string_view> keywords)
+        : keywords_(keywords),
+          outBuf_(outBuf),
           out_(out),
           editor_(el_init("retangulos", stdin, stdout, stderr)),
           menuHistory_(history_init()),
@@ -255,7 +259,7 @@ private:
         }
         std::string_view common;
         int matches = 0;
-        for (std::string_view keyword : kKeywords) {
+        for (std::string_view keyword : self.keywords_) {
             if (keyword.starts_with(word)) {
                 std::size_t same = 0;
                 while (matches > 0 && same < common.size() && common[same] == keyword[same]) {
@@ -284,7 +288,7 @@ private:
             return CC_REFRESH_BEEP;
         }
         std::string list;
-        for (std::string_view keyword : kKeywords) {
+        for (std::string_view keyword : self.keywords_) {
             if (keyword.starts_with(word)) {
                 list.append(list.empty() ? "\n" : "  ").append(keyword);
             }
@@ -296,6 +300,7 @@ private:
         return CC_REDISPLAY;
     }
 
+    std::span<const std::string_view> keywords_;  // in the order a second Tab lists them
     FdOutBuf& outBuf_;
     std::ostream& out_;
     EditLine* editor_;
@@ -317,17 +322,19 @@ bool editingWanted()
 
 }  // namespace
 
-std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out)
+std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out,
+                                         std::span<const std::string_view> keywords)
 {
     if (!editingWanted()) {
         return nullptr;
     }
     // So that "retângulos" is edited and shown as UTF-8; without the locale, it is shown as bytes.
     static_cast<void>(std::setlocale(LC_CTYPE, ""));
-    return std::make_unique<EditorInput>(outBuf, out);
+    return std::make_unique<EditorInput>(outBuf, out, keywords);
 }
 #else
-std::unique_ptr<Input> openTerminalInput(FdOutBuf&, std::ostream&)
+std::unique_ptr<Input> openTerminalInput(FdOutBuf&, std::ostream&,
+                                         std::span<const std::string_view>)
 {
     return nullptr;
 }

@@ -5,8 +5,10 @@
 #include <cstddef>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Which prompt the next line answers: the menu's, or a line of a batch.
@@ -110,9 +112,13 @@ private:
 // Makes fd's pipe, if it is one, hold more, for a long scripted run's output.
 void enlargePipe(int fd);
 
-// Writes "retangulos: what: " and the system's message for error to standard error, in one line.
+// Writes "retangulos: " and message to standard error as one line.
+void reportError(std::string_view message);
+
+// Reports a failed read or write: "retangulos: what: " and the system's message for error.
 void reportFailure(const char* what, int error);
 
 // Input typed at a terminal through the line editor, when both ends are terminals and line
-// editing is built in; otherwise nullptr.
-std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out);
+// editing is built in; otherwise nullptr. Tab at the batch prompt completes the given keywords.
+std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out,
+                                         std::span<const std::string_view> keywords);

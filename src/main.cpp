@@ -263,10 +263,9 @@ int runOptions(int argc, char* argv[], std::ostream& out)
         } else if (argument == "--version") {
             version = true;
         } else {
-            std::string line = "retangulos: argumento desconhecido: '";
-            line.append(argument).append("' (veja retangulos --help)\n");
-            const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-            static_cast<void>(written);  // the exit status says it even so
+            std::string message = "argumento desconhecido: '";
+            message.append(argument).append("' (veja retangulos --help)");
+            reportError(message);
             return 2;
         }
     }
@@ -289,7 +288,7 @@ int main(int argc, char* argv[])
     int status = runOptions(argc, argv, out);
     int readError = 0;
     if (status < 0) {
-        std::unique_ptr<Input> in = openTerminalInput(outBuf, out);
+        std::unique_ptr<Input> in = openTerminalInput(outBuf, out, COMMAND_KEYWORDS);
         if (in == nullptr) {
             enlargePipe(STDOUT_FILENO);
             in = std::make_unique<FdInput>(STDIN_FILENO, out);

@@ -210,6 +210,22 @@ TEST(Create, RejectedCommandStillRunsGravity)
     EXPECT_EQ(2, w.entries[0]->y);
 }
 
+// The keyword list that Tab completes from is the interpreter's own: each keyword on it runs as a
+// command, and the same word a letter shorter or longer is unknown.
+TEST(Comando, KeywordListIsWhatTheInterpreterKnows)
+{
+    for (std::string_view keyword : COMMAND_KEYWORDS) {
+        const std::string word(keyword);
+        List w;
+        EXPECT_EQ(std::string::npos, w.run(word + " 1,1+1,1\n").find("Comando desconhecido"))
+            << word;
+        for (const std::string& other : {word.substr(0, word.size() - 1), word + "s"}) {
+            EXPECT_EQ("Comando desconhecido: " + other + "\n", w.run(other + " 1,1+1,1\n"))
+                << other;
+        }
+    }
+}
+
 TEST(Comando, UnknownAndEmptyLines)
 {
     struct Case {
