@@ -1,11 +1,9 @@
-// console: standard input and output: the input window, blocks read from a file or pipe, the
-// output buffer, and the line editor at a terminal.
+// console: standard input and output in bytes: the input window, blocks read from a file or pipe,
+// the output buffer, and the one-line failure reports.
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <ostream>
-#include <span>
 #include <streambuf>
 #include <string>
 #include <string_view>
@@ -117,8 +115,3 @@ void reportError(std::string_view message);
 
 // Reports a failed read or write: "retangulos: what: " and the system's message for error.
 void reportFailure(const char* what, int error);
-
-// Input typed at a terminal through the line editor, when both ends are terminals and line
-// editing is built in; otherwise nullptr. Tab at the batch prompt completes the given keywords.
-std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out,
-                                         std::span<const std::string_view> keywords);

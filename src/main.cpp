@@ -14,6 +14,7 @@
 
 #include "comando.h"
 #include "console.h"
+#include "editor.h"
 #include "lanes.h"
 #include "plano.h"
 #include "rectangle.h"
@@ -175,7 +176,7 @@ int runMenuStep(Input& in, Shell& shell, std::ostream& out)
     switch (readAnswer(in, answer)) {
         case Answer::end:
             if (in.atTerminal()) {
-                printText(out, "\n");  // Ctrl-D left the cursor on the prompt's line
+                printText(out, "\n");  // the prompt is left unanswered on its line
             }
             answer = 4;
             break;

@@ -8,6 +8,13 @@ Runs at 80x25 and at 132x40. Then: the menu and the batch prompt keep separate h
 completes keywords at the batch prompt and nothing at the menu; Ctrl-C drops the line at the menu
 and the whole batch at the batch prompt, keeping the world; the terminal's modes are as they were
 once the program ends; and with standard input not a terminal, SIGINT still ends the program.
+Under an interactive bash, Ctrl-Z stops the program at either prompt, three times on one line,
+the terminal back in its usual modes each time and the line kept through fg, and Ctrl-\\ quits.
+With no locale set, accented letters are edited as typed. Each editing key of a table leaves the
+line it should. Ctrl-D in a batch and an empty line at the menu leave no line unended and no
+prompt unshown; Ctrl-C while the output is blocked keeps the program and the world; an unknown
+TERM leaves standard error empty. Only two waits are fixed: the blocked output, and a signal
+sent to a piped program that must first have started.
 Usage: terminal_test.py PROGRAM
 """
 import fcntl
@@ -31,17 +38,22 @@ CONTROL_SEQUENCE = re.compile(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[@-Z\\-_])")
 
 
 class Terminal:
-    def __init__(self, program, columns, rows):
+    def __init__(self, program, columns=80, rows=25, env=None, stderr=None):
+        """Runs program (a path, or a command as a list) on a new pseudo-terminal, with TERM=xterm
+        and LANG=C.UTF-8 unless env says otherwise; standard error goes to the terminal too,
+        unless stderr is given."""
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
+        env = env if env is not None else dict(os.environ, TERM="xterm", LANG="C.UTF-8")
         # Read before the program starts, since it changes them as soon as it edits a line.
         self.initial_modes = termios.tcgetattr(slave)[3] & LOCAL_MODES
 
         def become_terminal_owner():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.process = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
+        command = program if isinstance(program, list) else [program]
+        self.process = subprocess.Popen(command, stdin=slave, stdout=slave,
+                                        stderr=slave if stderr is None else stderr,
                                         env=env, start_new_session=True,
                                         preexec_fn=become_terminal_owner)
         self.slave_name = os.ttyname(slave)
@@ -268,12 +280,257 @@ def interrupt_piped(program):
         process.stdout.close()
 
 
+def failing(t, name):
+    """Shows what the terminal showed, and ends the program if it still runs."""
+    print(f"--- what the terminal showed ({name}):\n{t.text()}\n---")
+    if t.process.poll() is None:
+        t.process.kill()
+
+
+def leave(t):
+    """Ctrl-D at the menu: the program says goodbye and ends with status 0."""
+    t.type("\x04")
+    t.expect("Saindo...\n")
+    status = t.finish()
+    assert status == 0, f"exit status {status}"
+
+
+SHELL_PROMPT = "SH$ "
+SANE_MODES = ("icanon", "isig", "echo", "iexten", "icrnl", "opost", "onlcr")
+
+
+def shell_terminal():
+    """An interactive bash, with job control, on a new terminal: its prompt is SHELL_PROMPT."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+    env.update(TERM="xterm", LANG="C.UTF-8", PS1=SHELL_PROMPT, HISTFILE="")
+    t = Terminal(["bash", "--norc", "--noprofile", "-i"], env=env)
+    t.expect(SHELL_PROMPT)
+    return t
+
+
+def expect_sane_modes(t):
+    """Asks the shell for the terminal's modes and checks that they are the usual ones."""
+    t.type("stty -a; echo modes-end\r")
+    t.expect("modes-end\n")
+    shown = t.expect("modes-end\n")
+    modes = shown[shown.rfind("stty -a"):]
+    for mode in SANE_MODES:
+        assert re.search(r"(?<![-\w])" + mode + r"\b", modes), \
+            f"after the program the terminal lacks {mode}: {modes!r}"
+    t.expect(SHELL_PROMPT)
+
+
+def suspend_and_continue(t, line):
+    """Ctrl-Z: the shell says the job stopped, with the terminal back in its usual modes; fg: the
+    prompt and the line come back as they were."""
+    t.type("\x1a")
+    t.expect("Stopped")
+    t.expect(SHELL_PROMPT)
+    expect_sane_modes(t)
+    t.type("fg\r")
+    t.expect("fg\n")
+    t.expect(line)
+
+
+def job_control(program):
+    """Ctrl-Z stops the program at either prompt, its line kept through three stops; Ctrl-\\ quits it;
+    after each the shell has its terminal in the usual modes."""
+    t = shell_terminal()
+    try:
+        t.type(program + "\r")
+        t.expect(PROMPT)
+        t.type("2")
+        for _ in range(3):
+            suspend_and_continue(t, PROMPT + "2")
+        # The line was kept as typed: Enter views the plane, and editing goes on.
+        t.type("\r")
+        t.expect("\nMenu:\n")
+        t.expect(PROMPT)
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type("create 0,0")
+        for _ in range(3):
+            suspend_and_continue(t, "\ncreate 0,0")
+        t.type("\x1b[D+2,2\x1b[F\r\r")
+        t.expect("Erro: Formato")  # "create 0,+2,20" is a format error: Left moved in the line
+        t.expect(PROMPT)
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type("create 0,0")
+        suspend_and_continue(t, "\ncreate 0,0")
+        t.type("+2,2\r\r")
+        t.expect("Retângulo criado com sucesso.\n")
+        t.expect(PROMPT)
+        t.type("\x04")
+        t.expect("Saindo...\n")
+        t.expect(SHELL_PROMPT)
+        expect_sane_modes(t)
+
+        t.type(program + "\r")
+        t.expect(PROMPT)
+        t.type("12\x1c")
+        t.expect(SHELL_PROMPT)
+        t.type("echo status $?\r")
+        t.expect(f"status {128 + signal.SIGQUIT}\n")
+        t.expect(SHELL_PROMPT)
+        expect_sane_modes(t)
+        t.type("exit\r")
+        t.finish()
+    except AssertionError:
+        failing(t, "job control")
+        raise
+
+
+def without_locale(program):
+    """With no locale set (the C locale), accented letters are edited and reach the program as
+    their UTF-8 bytes, and Backspace and Left move over a whole character."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
+    env["TERM"] = "xterm"
+    t = Terminal(program, env=env)
+    try:
+        t.expect(PROMPT)
+        t.type("ç2\r")
+        t.expect("Opcao invalida!\n")
+        t.expect(PROMPT)
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type("criação 1,1+2,2\r")
+        t.type("ãé\x7fx\r")
+        t.type("aç\x1b[Db\r\r")
+        t.expect("Comando desconhecido: criação\n")
+        t.expect("Comando desconhecido: ãx\n\n")
+        t.expect("Comando desconhecido: abç\n\n")
+        t.expect(PROMPT)
+        leave(t)
+    except AssertionError:
+        failing(t, "no locale")
+        raise
+
+
+CTRL_LEFT, CTRL_RIGHT = "\x1b[1;5D", "\x1b[1;5C"
+ALT_LEFT, ALT_RIGHT = "\x1b[1;3D", "\x1b[1;3C"
+HOMES = ("\x1b[H", "\x1bOH", "\x1b[1~")
+ENDS = ("\x1b[F", "\x1bOF", "\x1b[4~")
+DELETE = "\x1b[3~"
+UNUSED = ("\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS", "\x1b[15~",
+          "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~")
+# What each key does to a line: the keys typed, and the line that the command gets. Each line is
+# one word for the interpreter, which shows it whole as an unknown keyword.
+KEY_CASES = [
+    ("ab,cd" + CTRL_LEFT + "X", "ab,Xcd"),
+    ("ab,cd" + CTRL_LEFT + CTRL_LEFT + CTRL_RIGHT + "X", "abX,cd"),
+    ("ab,cd" + ALT_LEFT + ALT_LEFT + ALT_RIGHT + "X", "abX,cd"),
+    ("ab,cd\x1bb\x1bbX\x1bfY", "XabY,cd"),
+    ("abc" + HOMES[0] + DELETE + "x", "xbc"),
+    *[("bc" + home + "a" + end + "d", "abcd") for home, end in zip(HOMES, ENDS)],
+    ("abc,def\x01<\x05>", "<abc,def>"),
+    ("abc,def\x1b[D\x1b[D\x0b", "abc,d"),
+    ("abc,def\x1b[D\x1b[D\x1b[D\x15", "def"),
+    ("abc,def\x17", "abc,"),
+    ("ab\x0cc", "abc"),
+    ("a" + "".join(UNUSED) + "b", "ab"),
+]
+
+
+def editing_keys(program):
+    """Each key of the table edits the line as a shell user expects."""
+    t = Terminal(program)
+    try:
+        for keys, want in KEY_CASES:
+            t.expect(PROMPT)
+            t.type("1\r")
+            t.expect(BATCH_PROMPT)
+            t.type(keys + "\r\r")
+            shown = t.expect("Gravidade aplicada.\n")
+            got = re.findall(r"Comando desconhecido: (.*)\n", shown[shown.rfind(BATCH_PROMPT):])
+            assert got == [want], f"{keys!r} left the line {got}, not {want!r}"
+        t.type("\x04")
+        t.expect("Saindo...\n")
+    except AssertionError:
+        failing(t, "keys")
+        raise
+
+
+def fresh_lines(program):
+    """Ctrl-D in a batch: the batch's output starts on the next line. An empty line at the menu:
+    the prompt is shown again."""
+    t = Terminal(program)
+    try:
+        t.expect(PROMPT)
+        for _ in range(2):
+            t.type("\r")
+            t.expect("\n" + PROMPT)
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type("create 0,0+2,2\r\x04")
+        t.expect("Saindo...\n")
+        t.finish()
+        screen = t.text()
+        assert re.search(r"create 0,0\+2,2\n(\^D)?\nRetângulo criado com sucesso\.\n", screen), \
+            f"after Ctrl-D in a batch the screen shows {screen[screen.rfind('create'):]!r}"
+    except AssertionError:
+        failing(t, "fresh lines")
+        raise
+
+
+def interrupt_while_printing(program):
+    """Ctrl-C while the output is blocked (the terminal not read) does not end the program, and
+    the world is kept."""
+    t = Terminal(program)
+    try:
+        t.expect(PROMPT)
+        t.type("1\rcreate 30,0+4,2\r\r")
+        t.expect("Gravidade aplicada.\n")
+        t.expect(PROMPT)
+        t.type("2 " * 400 + "\r")
+        time.sleep(0.5)  # not read: the program's writes block when the terminal's buffer is full
+        t.type("\x03")
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while time.monotonic() < deadline and t.read_some(time.monotonic() + 0.5):
+            pass
+        assert t.process.poll() is None, f"Ctrl-C ended the program: {t.process.returncode}"
+        t.mark = len(t.text())
+        lines = shown_view(t)
+        assert lines[-1] == (" " * 30 + "XXXX").ljust(80), f"the floor line is {lines[-1]!r}"
+        leave(t)
+    except AssertionError:
+        failing(t, "Ctrl-C while printing")
+        raise
+
+
+def unknown_term(program):
+    """An unknown TERM: lines are still edited, and standard error stays empty."""
+    env = dict(os.environ, TERM="no-such-terminal", LANG="C.UTF-8")
+    with subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE) as errors:
+        t = Terminal(program, env=env, stderr=errors.stdin)
+        errors.stdin.close()
+        try:
+            t.expect(PROMPT)
+            t.type("1\r")
+            t.expect(BATCH_PROMPT)
+            t.type("abc\x1b[DX\r\r")
+            t.expect("Comando desconhecido: abXc\n")
+            t.expect(PROMPT)
+            leave(t)
+            written = errors.stdout.read(OUTPUT_CAP)
+            assert written == b"", f"standard error got {written!r}"
+        except AssertionError:
+            failing(t, "unknown TERM")
+            raise
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
     checks = [(f"session at {c}x{r}", lambda c=c, r=r: session(program, c, r))
               for c, r in ((80, 25), (132, 40))]
     checks += [("histories, Tab, Ctrl-C at the menu and in a batch", lambda: keys(program)),
-               ("SIGINT with standard input a pipe", lambda: interrupt_piped(program))]
+               ("SIGINT with standard input a pipe", lambda: interrupt_piped(program)),
+               ("Ctrl-Z and fg, Ctrl-\\, under an interactive shell", lambda: job_control(program)),
+               ("accented letters with no locale set", lambda: without_locale(program)),
+               ("the editing keys", lambda: editing_keys(program)),
+               ("Ctrl-D in a batch, an empty line at the menu", lambda: fresh_lines(program)),
+               ("Ctrl-C while the output is blocked", lambda: interrupt_while_printing(program)),
+               ("an unknown TERM", lambda: unknown_term(program))]
     failed = 0
     for name, check in checks:
         try:
