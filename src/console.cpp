@@ -90,14 +90,16 @@ bool FdInput::refill()
 
 // A larger pipe takes the output in fewer and larger pieces, with fewer wake-ups of the program
 // at its other end. Only a pipe is touched, and only made larger; one that cannot grow is left
-// as it is.
-void enlargePipe(int fd)
+// as it is. Where the system cannot size pipes (it is Linux's fcntl), nothing is done.
+void enlargePipe([[maybe_unused]] int fd)
 {
+#if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
     constexpr int wanted = 1 << 20;
     const int size = ::fcntl(fd, F_GETPIPE_SZ);
     if (size > 0 && size < wanted) {
         ::fcntl(fd, F_SETPIPE_SZ, wanted);
     }
+#endif
 }
 
 void reportError(std::string_view message)
