@@ -18,15 +18,17 @@
 
 namespace {
 
-constexpr const char* kInterrupt = "retangulos-interrupt";
-constexpr const char* kComplete = "retangulos-complete";
-constexpr const char* kSuspend = "retangulos-suspend";
-constexpr const char* kQuit = "retangulos-quit";
-constexpr const char* kNothing = "retangulos-nothing";
+// The editor functions the program adds, each named once. Names, keys and bindings go to libedit
+// in its wide forms, which keep them as given, where the narrow ones would copy them for good.
+constexpr const wchar_t* kInterrupt = L"retangulos-interrupt";
+constexpr const wchar_t* kComplete = L"retangulos-complete";
+constexpr const wchar_t* kSuspend = L"retangulos-suspend";
+constexpr const wchar_t* kQuit = L"retangulos-quit";
+constexpr const wchar_t* kNothing = L"retangulos-nothing";
 
 struct Binding {
-    const char* keys;
-    const char* function;
+    const wchar_t* keys;
+    const wchar_t* function;
 };
 
 // Every key bound here, beyond libedit's emacs keys (Left, Right, Backspace, Up and Down through
@@ -36,65 +38,65 @@ struct Binding {
 // Keys the program has no use for are bound to do nothing.
 constexpr Binding kBindings[] = {
     // Ctrl-C, Tab, Ctrl-Z and Ctrl-\, which reach the editor as keys while a line is edited.
-    {"^C", kInterrupt},
-    {"^I", kComplete},
-    {"^Z", kSuspend},
-    {"^\\", kQuit},
+    {L"^C", kInterrupt},
+    {L"^I", kComplete},
+    {L"^Z", kSuspend},
+    {L"^\\", kQuit},
     // The line, as a shell edits it.
-    {"^A", "ed-move-to-beg"},
-    {"^E", "ed-move-to-end"},
-    {"^K", "ed-kill-line"},              // from the cursor to the end
-    {"^U", "vi-kill-line-prev"},         // from the start to the cursor
-    {"^W", "ed-delete-prev-word"},       // the word before the cursor
-    {"^L", "ed-clear-screen"},           // the screen cleared, the line drawn at its top
-    {"\033[3~", "ed-delete-next-char"},  // Delete
+    {L"^A", L"ed-move-to-beg"},
+    {L"^E", L"ed-move-to-end"},
+    {L"^K", L"ed-kill-line"},              // from the cursor to the end
+    {L"^U", L"vi-kill-line-prev"},         // from the start to the cursor
+    {L"^W", L"ed-delete-prev-word"},       // the word before the cursor
+    {L"^L", L"ed-clear-screen"},           // the screen cleared, the line drawn at its top
+    {L"\033[3~", L"ed-delete-next-char"},  // Delete
     // Home and End.
-    {"\033[H", "ed-move-to-beg"},
-    {"\033OH", "ed-move-to-beg"},
-    {"\033[1~", "ed-move-to-beg"},
-    {"\033[7~", "ed-move-to-beg"},
-    {"\033[F", "ed-move-to-end"},
-    {"\033OF", "ed-move-to-end"},
-    {"\033[4~", "ed-move-to-end"},
-    {"\033[8~", "ed-move-to-end"},
+    {L"\033[H", L"ed-move-to-beg"},
+    {L"\033OH", L"ed-move-to-beg"},
+    {L"\033[1~", L"ed-move-to-beg"},
+    {L"\033[7~", L"ed-move-to-beg"},
+    {L"\033[F", L"ed-move-to-end"},
+    {L"\033OF", L"ed-move-to-end"},
+    {L"\033[4~", L"ed-move-to-end"},
+    {L"\033[8~", L"ed-move-to-end"},
     // A word to the left and to the right: Ctrl and Alt with the arrows, Alt-b and Alt-f.
-    {"\033[1;5D", "ed-prev-word"},
-    {"\033[1;5C", "em-next-word"},
-    {"\033[1;3D", "ed-prev-word"},
-    {"\033[1;3C", "em-next-word"},
-    {"\033\033[D", "ed-prev-word"},
-    {"\033\033[C", "em-next-word"},
-    {"\033[5D", "ed-prev-word"},
-    {"\033[5C", "em-next-word"},
-    {"\033Od", "ed-prev-word"},
-    {"\033Oc", "em-next-word"},
-    {"\033b", "ed-prev-word"},
-    {"\033f", "em-next-word"},
+    {L"\033[1;5D", L"ed-prev-word"},
+    {L"\033[1;5C", L"em-next-word"},
+    {L"\033[1;3D", L"ed-prev-word"},
+    {L"\033[1;3C", L"em-next-word"},
+    {L"\033\033[D", L"ed-prev-word"},
+    {L"\033\033[C", L"em-next-word"},
+    {L"\033[5D", L"ed-prev-word"},
+    {L"\033[5C", L"em-next-word"},
+    {L"\033Od", L"ed-prev-word"},
+    {L"\033Oc", L"em-next-word"},
+    {L"\033b", L"ed-prev-word"},
+    {L"\033f", L"em-next-word"},
     // Insert, PageUp, PageDown, F1 to F12.
-    {"\033[2~", kNothing},
-    {"\033[5~", kNothing},
-    {"\033[6~", kNothing},
-    {"\033OP", kNothing},
-    {"\033OQ", kNothing},
-    {"\033OR", kNothing},
-    {"\033OS", kNothing},
-    {"\033[11~", kNothing},
-    {"\033[12~", kNothing},
-    {"\033[13~", kNothing},
-    {"\033[14~", kNothing},
-    {"\033[[A", kNothing},
-    {"\033[[B", kNothing},
-    {"\033[[C", kNothing},
-    {"\033[[D", kNothing},
-    {"\033[[E", kNothing},
-    {"\033[15~", kNothing},
-    {"\033[17~", kNothing},
-    {"\033[18~", kNothing},
-    {"\033[19~", kNothing},
-    {"\033[20~", kNothing},
-    {"\033[21~", kNothing},
-    {"\033[23~", kNothing},
-    {"\033[24~", kNothing},
+    {L"\033[2~", kNothing},
+    {L"\033[5~", kNothing},
+    {L"\033[6~", kNothing},
+    {L"\033OP", kNothing},
+    {L"\033OQ", kNothing},
+    {L"\033OR", kNothing},
+    {L"\033OS", kNothing},
+    {L"\033[11~", kNothing},
+    {L"\033[12~", kNothing},
+    {L"\033[13~", kNothing},
+    {L"\033[14~", kNothing},
+    {L"\033[[A", kNothing},
+    {L"\033[[B", kNothing},
+    {L"\033[[C", kNothing},
+    {L"\033[[D", kNothing},
+    {L"\033[[E", kNothing},
+    {L"\033[15~", kNothing},
+    {L"\033[17~", kNothing},
+    {L"\033[18~", kNothing},
+    {L"\033[19~", kNothing},
+    {L"\033[20~", kNothing},
+    {L"\033[21~", kNothing},
+    {L"\033[23~", kNothing},
+    {L"\033[24~", kNothing},
 };
 
 bool ignoredAtStart(int signal)
@@ -134,19 +136,17 @@ public:
         el_set(editor_, EL_SETTY, "-d", "-isig", nullptr);
         el_set(editor_, EL_CLIENTDATA, this);
         el_set(editor_, EL_PROMPT, &EditorInput::prompt);
-        // The wide forms keep the names as given, where the narrow ones would copy them for good.
-        el_wset(editor_, EL_ADDFN, L"retangulos-interrupt", L"drop the line, or the batch",
+        el_wset(editor_, EL_ADDFN, kInterrupt, L"drop the line, or the batch",
                 &EditorInput::onInterrupt);
-        el_wset(editor_, EL_ADDFN, L"retangulos-complete", L"complete a command's keyword",
+        el_wset(editor_, EL_ADDFN, kComplete, L"complete a command's keyword",
                 &EditorInput::onComplete);
-        el_wset(editor_, EL_ADDFN, L"retangulos-suspend", L"stop, as Ctrl-Z stops a program",
+        el_wset(editor_, EL_ADDFN, kSuspend, L"stop, as Ctrl-Z stops a program",
                 &EditorInput::onSuspend);
-        el_wset(editor_, EL_ADDFN, L"retangulos-quit", L"quit, as Ctrl-\\ quits a program",
+        el_wset(editor_, EL_ADDFN, kQuit, L"quit, as Ctrl-\\ quits a program",
                 &EditorInput::onQuit);
-        el_wset(editor_, EL_ADDFN, L"retangulos-nothing", L"a key with no use here",
-                &EditorInput::onNothing);
+        el_wset(editor_, EL_ADDFN, kNothing, L"a key with no use here", &EditorInput::onNothing);
         for (const Binding& binding : kBindings) {
-            el_set(editor_, EL_BIND, binding.keys, binding.function, nullptr);
+            el_wset(editor_, EL_BIND, binding.keys, binding.function, nullptr);
         }
     }
     ~EditorInput() override

@@ -311,8 +311,8 @@ def shell_terminal():
 def expect_sane_modes(t):
     """Asks the shell for the terminal's modes and checks that they are the usual ones."""
     t.type("stty -a; echo modes-end\r")
-    t.expect("modes-end\n")
-    shown = t.expect("modes-end\n")
+    t.expect("modes-end\n")  # the command line, as the terminal echoes it
+    shown = t.expect("modes-end\n")  # stty's output, then the echo command's
     modes = shown[shown.rfind("stty -a"):]
     for mode in SANE_MODES:
         assert re.search(r"(?<![-\w])" + mode + r"\b", modes), \
