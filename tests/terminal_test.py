@@ -93,6 +93,20 @@ class Terminal:
     def type(self, keys):
         os.write(self.master, keys.encode())
 
+    def wait_editing(self):
+        """Waits until the editor reads a key: the terminal out of canonical mode, the program
+        asleep. A batch line has no prompt to wait for, and a control key typed ahead while the
+        terminal is between lines is the terminal's (Ctrl-D its end-of-file mark, Ctrl-C its
+        signal), not the editor's."""
+        until = time.monotonic() + DEADLINE_SECONDS
+        while time.monotonic() < until:
+            with open(f"/proc/{self.process.pid}/stat") as stat:
+                asleep = stat.read().rsplit(")", 1)[1].split()[0] == "S"
+            if asleep and not local_modes(self) & termios.ICANON:
+                return
+            self.read_some(time.monotonic() + 0.01)
+        raise AssertionError(f"the editor did not read a key within {DEADLINE_SECONDS} s")
+
     def finish(self, close=True):
         until = time.monotonic() + DEADLINE_SECONDS
         while self.process.poll() is None and time.monotonic() < until:
@@ -238,6 +252,7 @@ def keys(program):
         t.expect("create 40,0+2,2\n")
         t.type("create 50,0+2")
         t.expect("create 50,0+2")
+        t.wait_editing()
         t.type("\x03")
         t.expect("Lote cancelado: nenhum comando foi executado.\n")
         t.expect(PROMPT)
@@ -462,7 +477,10 @@ def fresh_lines(program):
             t.expect("\n" + PROMPT)
         t.type("1\r")
         t.expect(BATCH_PROMPT)
-        t.type("create 0,0+2,2\r\x04")
+        t.type("create 0,0+2,2\r")
+        t.expect("create 0,0+2,2\n")
+        t.wait_editing()
+        t.type("\x04")
         t.expect("Saindo...\n")
         t.finish()
         screen = t.text()
