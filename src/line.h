@@ -1,0 +1,49 @@
+// line: the line being typed at a terminal, what each editing key does to it, and the lines typed
+// before at the same prompt.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keys.h"
+
+// The text, the cursor (an index into text) and the last text cut, which Ctrl-Y inserts.
+struct EditedLine {
+    std::wstring text;
+    std::size_t cursor = 0;
+    std::wstring cut;
+};
+
+// Whether c joins the letter before it (a combining mark): moved over and deleted with it.
+bool joinsPreviousLetter(wchar_t c);
+
+// Applies an editing key (the moves, the deletions, the cuts, Ctrl-Y and Ctrl-T) to line; the
+// cursor moves by whole letters, a base letter with its combining marks. Returns false, changing
+// nothing, for any other key.
+bool editLine(EditedLine& line, Key key);
+
+// Inserts text at the cursor and moves the cursor past it.
+void insertText(EditedLine& line, std::wstring_view text);
+
+// The lines entered at one prompt, oldest first, walked with Up and Down. The line being typed is
+// kept while an earlier one is shown, and Down past the newest brings it back.
+class LineHistory {
+public:
+    // Keeps an entered line (empty ones are not kept) and goes back to the line being typed.
+    void add(const std::wstring& line);
+    // Starts a new line: the walk begins again from the newest entry.
+    void restart();
+    // Replaces line with the entry before the one shown (Up); false at the oldest.
+    bool back(std::wstring& line);
+    // Replaces line with the entry after the one shown, or with the line being typed (Down);
+    // false when the line being typed is shown already.
+    bool forward(std::wstring& line);
+
+private:
+    static constexpr std::size_t kKept = 1000;
+    std::vector<std::wstring> entries_;
+    std::size_t shown_ = 0;  // entries_.size() while the line being typed is shown
+    std::wstring typed_;
+};

@@ -1,0 +1,454 @@
+#include "keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+using namespace std::literals;
+
+namespace {
+
+const char* keyName(Key key)
+{
+    switch (key) {
+        case Key::text:
+            return "text";
+        case Key::enter:
+            return "enter";
+        case Key::complete:
+            return "complete";
+        case Key::interrupt:
+            return "interrupt";
+        case Key::endOrDelete:
+            return "endOrDelete";
+        case Key::suspend:
+            return "suspend";
+        case Key::quit:
+            return "quit";
+        case Key::clearScreen:
+            return "clearScreen";
+        case Key::literalNext:
+            return "literalNext";
+        case Key::left:
+            return "left";
+        case Key::right:
+            return "right";
+        case Key::home:
+            return "home";
+        case Key::end:
+            return "end";
+        case Key::wordLeft:
+            return "wordLeft";
+        case Key::wordRight:
+            return "wordRight";
+        case Key::backspace:
+            return "backspace";
+        case Key::deleteNext:
+            return "deleteNext";
+        case Key::killToEnd:
+            return "killToEnd";
+        case Key::killToStart:
+            return "killToStart";
+        case Key::killBlankWord:
+            return "killBlankWord";
+        case Key::killWordBefore:
+            return "killWordBefore";
+        case Key::killWordAfter:
+            return "killWordAfter";
+        case Key::yank:
+            return "yank";
+        case Key::transpose:
+            return "transpose";
+        case Key::historyBack:
+            return "historyBack";
+        case Key::historyForward:
+            return "historyForward";
+        case Key::pasteStart:
+            return "pasteStart";
+        case Key::pasteEnd:
+            return "pasteEnd";
+        case Key::ignored:
+            return "ignored";
+    }
+    return "(not a key)";
+}
+
+// The bytes as a person would write them: ESC[1;5D, \x7f.
+std::string shown(std::string_view bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string s;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == 0x1b) {
+            s += "ESC";
+        } else if (b < 0x20 || b >= 0x7f) {
+            s += "\\x";
+            s += kHex[b >> 4];
+            s += kHex[b & 0xf];
+        } else {
+            s += c;
+        }
+    }
+    return s;
+}
+
+// What a person would see the keys in bytes do, read as they are when no more bytes are coming:
+// the text typed, every other key as <name>, and the dropped bytes not at all.
+std::wstring keysIn(std::string_view bytes, KeyMode mode)
+{
+    const std::string all = shown(bytes);
+    std::wstring seen;
+    while (!bytes.empty()) {
+        const DecodedKey k = decodeKey(bytes, mode, false);
+        if (k.length == 0 || k.length > bytes.size()) {
+            ADD_FAILURE() << "length " << k.length << " with " << bytes.size() << " bytes left of "
+                          << all;
+            break;
+        }
+        if (k.key == Key::text) {
+            seen += k.text;
+        } else if (k.key != Key::ignored) {
+            seen += L'<';
+            for (const char* c = keyName(k.key); *c != 0; ++c) {
+                seen += static_cast<wchar_t>(*c);
+            }
+            seen += L'>';
+        }
+        bytes.remove_prefix(k.length);
+    }
+    return seen;
+}
+
+}  // namespace
+
+// gtest prints a Key by its name.
+static void PrintTo(Key key, std::ostream* os)
+{
+    *os << keyName(key);
+}
+
+namespace {
+
+struct KeyCase {
+    std::string_view bytes;
+    Key key;
+};
+
+// bytes is read whole as key, alone and with more bytes behind it.
+void expectWholeKey(const KeyCase& c)
+{
+    const DecodedKey alone = decodeKey(c.bytes, KeyMode::keys, false);
+    EXPECT_EQ(c.key, alone.key) << shown(c.bytes);
+    EXPECT_EQ(c.bytes.size(), alone.length) << shown(c.bytes);
+    const std::string followed = std::string(c.bytes) + "x";
+    const DecodedKey first = decodeKey(followed, KeyMode::keys, true);
+    EXPECT_EQ(c.key, first.key) << shown(followed);
+    EXPECT_EQ(c.bytes.size(), first.length) << shown(followed);
+}
+
+TEST(Keys, ReadsOneUtf8Character)
+{
+    struct Case {
+        std::string_view bytes;
+        wchar_t text;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"a"sv, L'a', 1},
+        {" "sv, L' ', 1},
+        {"~"sv, L'~', 1},
+        {"ab"sv, L'a', 1},
+        {"\303\251"sv, L'\u00e9', 2},
+        {"\303\251a"sv, L'\u00e9', 2},
+        {"\314\201"sv, L'\u0301', 2},
+        {"\342\202\254"sv, L'\u20ac', 3},
+        {"\357\277\275"sv, L'\ufffd', 3},
+        {"\360\237\230\200"sv, L'\U0001f600', 4},
+        {"\360\220\215\210"sv, L'\U00010348', 4},
+    };
+    for (const Case& c : cases) {
+        for (const bool more : {false, true}) {
+            const DecodedKey k = decodeKey(c.bytes, KeyMode::keys, more);
+            EXPECT_EQ(Key::text, k.key) << shown(c.bytes) << " more " << more;
+            EXPECT_EQ(c.text, k.text) << shown(c.bytes) << " more " << more;
+            EXPECT_EQ(c.length, k.length) << shown(c.bytes) << " more " << more;
+        }
+    }
+}
+
+TEST(Keys, DropsBytesThatAreNotUtf8)
+{
+    const std::string_view cases[] = {
+        "\200"sv,              // a continuation byte alone
+        "\277"sv,              // another
+        "\300\200"sv,          // an overlong NUL
+        "\301\277"sv,          // an overlong DEL
+        "\340\200\200"sv,      // an overlong three-byte form
+        "\355\240\200"sv,      // a surrogate
+        "\364\220\200\200"sv,  // past U+10FFFF
+        "\370\210\200\200\200"sv,
+        "\376"sv,
+        "\377"sv,
+        "\303"sv,  // cut short, and nothing more is coming
+        "\342\202"sv,
+        "\360\237\230"sv,
+    };
+    for (const std::string_view bytes : cases) {
+        const DecodedKey k = decodeKey(bytes, KeyMode::keys, false);
+        EXPECT_EQ(Key::ignored, k.key) << shown(bytes);
+        EXPECT_LE(1u, k.length) << shown(bytes);
+        EXPECT_EQ(L"", keysIn(bytes, KeyMode::keys)) << shown(bytes);
+        // The character after the bad bytes is still read.
+        EXPECT_EQ(L"A", keysIn(std::string(bytes) + "A", KeyMode::keys)) << shown(bytes);
+    }
+}
+
+TEST(Keys, ReadsControlBytes)
+{
+    const KeyCase cases[] = {
+        {"\001"sv, Key::home},          {"\002"sv, Key::left},
+        {"\003"sv, Key::interrupt},     {"\004"sv, Key::endOrDelete},
+        {"\005"sv, Key::end},           {"\006"sv, Key::right},
+        {"\010"sv, Key::backspace},     {"\177"sv, Key::backspace},
+        {"\011"sv, Key::complete},      {"\012"sv, Key::enter},
+        {"\015"sv, Key::enter},         {"\013"sv, Key::killToEnd},
+        {"\014"sv, Key::clearScreen},   {"\016"sv, Key::historyForward},
+        {"\020"sv, Key::historyBack},   {"\024"sv, Key::transpose},
+        {"\025"sv, Key::killToStart},   {"\026"sv, Key::literalNext},
+        {"\027"sv, Key::killBlankWord}, {"\031"sv, Key::yank},
+        {"\032"sv, Key::suspend},       {"\034"sv, Key::quit},
+        {"\000"sv, Key::ignored},       {"\007"sv, Key::ignored},
+        {"\017"sv, Key::ignored},       {"\021"sv, Key::ignored},
+        {"\022"sv, Key::ignored},       {"\023"sv, Key::ignored},
+        {"\030"sv, Key::ignored},       {"\035"sv, Key::ignored},
+        {"\036"sv, Key::ignored},       {"\037"sv, Key::ignored},
+    };
+    for (const KeyCase& c : cases) {
+        expectWholeKey(c);
+    }
+}
+
+TEST(Keys, ReadsEscapeSequencesWhole)
+{
+    const KeyCase cases[] = {
+        {"\033[A"sv, Key::historyBack},
+        {"\033OA"sv, Key::historyBack},
+        {"\033[B"sv, Key::historyForward},
+        {"\033OB"sv, Key::historyForward},
+        {"\033[C"sv, Key::right},
+        {"\033OC"sv, Key::right},
+        {"\033[D"sv, Key::left},
+        {"\033OD"sv, Key::left},
+        {"\033[H"sv, Key::home},
+        {"\033OH"sv, Key::home},
+        {"\033[1~"sv, Key::home},
+        {"\033[7~"sv, Key::home},
+        {"\033[F"sv, Key::end},
+        {"\033OF"sv, Key::end},
+        {"\033[4~"sv, Key::end},
+        {"\033[8~"sv, Key::end},
+        {"\033[3~"sv, Key::deleteNext},
+        {"\033[1;5D"sv, Key::wordLeft},
+        {"\033[1;3D"sv, Key::wordLeft},
+        {"\033\033[D"sv, Key::wordLeft},
+        {"\033[5D"sv, Key::wordLeft},
+        {"\033Od"sv, Key::wordLeft},
+        {"\033b"sv, Key::wordLeft},
+        {"\033[1;5C"sv, Key::wordRight},
+        {"\033[1;3C"sv, Key::wordRight},
+        {"\033\033[C"sv, Key::wordRight},
+        {"\033[5C"sv, Key::wordRight},
+        {"\033Oc"sv, Key::wordRight},
+        {"\033f"sv, Key::wordRight},
+        {"\033[200~"sv, Key::pasteStart},
+        {"\033[201~"sv, Key::pasteEnd},
+        {"\033\177"sv, Key::killWordBefore},
+        {"\033\010"sv, Key::killWordBefore},
+        {"\033[3;5~"sv, Key::killWordAfter},
+        {"\033[3;3~"sv, Key::killWordAfter},
+        {"\033d"sv, Key::killWordAfter},
+    };
+    for (const KeyCase& c : cases) {
+        expectWholeKey(c);
+    }
+}
+
+TEST(Keys, ReadsAModifiedKeyAsTheKeyWithoutItsModifiers)
+{
+    const KeyCase cases[] = {
+        {"\033[1;2D"sv, Key::left},
+        {"\033[1;2C"sv, Key::right},
+        {"\033[1;2H"sv, Key::home},
+        {"\033[1;5H"sv, Key::home},
+        {"\033[1;2F"sv, Key::end},
+        {"\033[3;2~"sv, Key::deleteNext},
+        {"\033[1;5A"sv, Key::historyBack},
+        {"\033[1;2A"sv, Key::historyBack},
+        {"\033[1;3B"sv, Key::historyForward},
+    };
+    for (const KeyCase& c : cases) {
+        expectWholeKey(c);
+    }
+}
+
+TEST(Keys, DropsUnknownSequencesWhole)
+{
+    const std::string_view cases[] = {
+        "\033[99~"sv,      "\033[1;2P"sv, "\033[1;5P"sv,
+        "\033[25~"sv,  // F13
+        "\033[5~"sv,   // PageUp
+        "\033[6~"sv,   // PageDown
+        "\033[5;5~"sv,     "\033[6;2~"sv,
+        "\033[2~"sv,  // Insert
+        "\033[2;5~"sv,
+        "\033OP"sv,  // F1 to F4
+        "\033OQ"sv,        "\033OR"sv,    "\033OS"sv,     "\033[1;5Q"sv,
+        "\033[15~"sv,  // F5 to F12
+        "\033[17~"sv,      "\033[18~"sv,  "\033[19~"sv,   "\033[20~"sv,   "\033[21~"sv,
+        "\033[23~"sv,      "\033[24~"sv,  "\033[15;2~"sv, "\033[24;5~"sv,
+        "\033[1 q"sv,       // with an intermediate byte
+        "\033[<0;10;5M"sv,  // a mouse report
+        "\033[?2004h"sv,    // private parameters
+        "\033x"sv,          // Alt and a letter the table does not have
+        "\033X"sv,
+        "\033\303\251"sv,  // Alt-é
+    };
+    for (const std::string_view bytes : cases) {
+        expectWholeKey({bytes, Key::ignored});
+        EXPECT_EQ(L"", keysIn(bytes, KeyMode::keys)) << shown(bytes);
+    }
+}
+
+TEST(Keys, WaitsForTheRestOfAKey)
+{
+    const std::string_view cases[] = {
+        "\033"sv,    "\033["sv,    "\033[1"sv,       "\033[1;"sv,  "\033[1;5"sv, "\033[3"sv,
+        "\033[20"sv, "\033[200"sv, "\033[1 "sv,      "\033O"sv,    "\033\033"sv, "\033\033["sv,
+        "\303"sv,    "\342\202"sv, "\360\237\230"sv, "\033\303"sv,
+    };
+    for (const std::string_view bytes : cases) {
+        EXPECT_EQ(0u, decodeKey(bytes, KeyMode::keys, true).length) << shown(bytes);
+    }
+    // The end of a paste and a character may come split across reads as well.
+    for (const std::string_view bytes : {"\033[201"sv, "\303"sv}) {
+        EXPECT_EQ(0u, decodeKey(bytes, KeyMode::pasting, true).length) << shown(bytes);
+    }
+}
+
+TEST(Keys, DropsAKeyCutShortAtTheEnd)
+{
+    struct Case {
+        std::string_view bytes;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"\033"sv, 1}, {"\033["sv, 2}, {"\033[1;"sv, 4}, {"\033[1;5"sv, 5}, {"\033[20"sv, 4},
+    };
+    for (const Case& c : cases) {
+        const DecodedKey k = decodeKey(c.bytes, KeyMode::keys, false);
+        EXPECT_EQ(Key::ignored, k.key) << shown(c.bytes);
+        EXPECT_EQ(c.length, k.length) << shown(c.bytes);
+    }
+    EXPECT_EQ(L"", keysIn("\033\033"sv, KeyMode::keys));
+    EXPECT_EQ(L"", keysIn("\033\033["sv, KeyMode::keys));
+    EXPECT_EQ(L"", keysIn("\033O"sv, KeyMode::keys));
+}
+
+TEST(Keys, ReadsAPasteAsText)
+{
+    struct Case {
+        std::string_view bytes;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"create 1,2+3,4"sv, L"create 1,2+3,4"},
+        {"a\tb"sv, L"a\tb"},
+        {"\303\251\342\202\254"sv, L"\u00e9\u20ac"},
+        {"a\nb"sv, L"a<enter>b"},
+        {"a\rb"sv, L"a<enter>b"},
+        {"a\r\nb"sv, L"a<enter>b"},
+        {"a\n\rb"sv, L"a<enter><enter>b"},
+        {"a\r\rb"sv, L"a<enter><enter>b"},
+        {"a\n\nb"sv, L"a<enter><enter>b"},
+        {"a\r\n\r\nb"sv, L"a<enter><enter>b"},
+        {"a\033[201~"sv, L"a<pasteEnd>"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.want, keysIn(c.bytes, KeyMode::pasting)) << shown(c.bytes);
+    }
+    const DecodedKey tab = decodeKey("\t"sv, KeyMode::pasting, false);
+    EXPECT_EQ(Key::text, tab.key);
+    EXPECT_EQ(L'\t', tab.text);
+    EXPECT_EQ(1u, tab.length);
+}
+
+TEST(Keys, ReadsALineEndInAPasteAsOneEnter)
+{
+    struct Case {
+        std::string_view bytes;
+        bool more;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"\r"sv, false, 1},  {"\n"sv, false, 1},   {"\r\n"sv, false, 2},
+        {"\r\n"sv, true, 2}, {"\r\nx"sv, true, 2}, {"\rx"sv, true, 1},
+        {"\n\r"sv, true, 1}, {"\nx"sv, true, 1},   {"\r\r"sv, true, 1},
+    };
+    for (const Case& c : cases) {
+        const DecodedKey k = decodeKey(c.bytes, KeyMode::pasting, c.more);
+        EXPECT_EQ(Key::enter, k.key) << shown(c.bytes) << " more " << c.more;
+        EXPECT_EQ(c.length, k.length) << shown(c.bytes) << " more " << c.more;
+    }
+    // A CR at the end may be the first half of CR LF.
+    EXPECT_EQ(0u, decodeKey("\r"sv, KeyMode::pasting, true).length);
+}
+
+TEST(Keys, ReadsNoCommandInAPaste)
+{
+    for (int b = 0; b < 0x20; ++b) {
+        if (b == '\t' || b == '\n' || b == '\r') {
+            continue;
+        }
+        const std::string bytes(1, static_cast<char>(b));
+        const DecodedKey k = decodeKey(bytes, KeyMode::pasting, false);
+        EXPECT_TRUE(k.key == Key::text || k.key == Key::ignored)
+            << shown(bytes) << " is " << keyName(k.key);
+        EXPECT_EQ(1u, k.length) << shown(bytes);
+    }
+    const DecodedKey del = decodeKey("\177"sv, KeyMode::pasting, false);
+    EXPECT_TRUE(del.key == Key::text || del.key == Key::ignored) << keyName(del.key);
+    EXPECT_EQ(1u, del.length);
+
+    // Escape sequences other than the end of the paste are not keys: what follows ESC is text.
+    for (const std::string_view bytes : {"\033[A"sv, "\033[200~"sv, "\033[3~"sv, "\033b"sv}) {
+        const std::wstring seen = keysIn(bytes, KeyMode::pasting);
+        EXPECT_EQ(std::wstring::npos, seen.find(L'<')) << shown(bytes);
+        const std::wstring rest(bytes.begin() + 1, bytes.end());
+        EXPECT_TRUE(seen.ends_with(rest)) << shown(bytes);
+    }
+}
+
+TEST(Keys, ReadsTheCharacterAfterCtrlVAsText)
+{
+    struct Case {
+        std::string_view bytes;
+        wchar_t text;
+    };
+    const Case cases[] = {
+        {"\001"sv, L'\001'}, {"\003"sv, L'\003'}, {"\t"sv, L'\t'},     {"\r"sv, L'\r'},
+        {"\177"sv, L'\177'}, {"a"sv, L'a'},       {"\033"sv, L'\033'}, {"\303\251"sv, L'\u00e9'},
+    };
+    for (const Case& c : cases) {
+        const DecodedKey k = decodeKey(c.bytes, KeyMode::literal, false);
+        EXPECT_EQ(Key::text, k.key) << shown(c.bytes);
+        EXPECT_EQ(c.text, k.text) << shown(c.bytes);
+        EXPECT_EQ(c.bytes.size(), k.length) << shown(c.bytes);
+    }
+    EXPECT_EQ(0u, decodeKey("\303"sv, KeyMode::literal, true).length);
+}
+
+}  // namespace
