@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -75,6 +76,75 @@ bool FdInput::refill()
         const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
         if (n < 0 && errno == EINTR) {
             continue;
+        }
+        if (n < 0) {
+            failRead(errno);
+        }
+        if (n <= 0) {
+            return false;
+        }
+        setBuffer(buffer_, buffer_ + n);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int)
+{
+    interrupted = 1;
+}
+
+}  // namespace
+
+// SIGINT is caught without restarting the read, so that the read returns at once.
+CookedTerminalInput::CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream& out)
+    : fd_(fd), outBuf_(outBuf), out_(out)
+{
+    struct sigaction given {};
+    if (sigaction(SIGINT, nullptr, &given) == 0 && given.sa_handler != SIG_IGN) {
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        handling_ = sigaction(SIGINT, &action, nullptr) == 0;
+    }
+}
+
+CookedTerminalInput::~CookedTerminalInput()
+{
+    if (handling_) {
+        std::signal(SIGINT, SIG_DFL);
+    }
+}
+
+// The prompt, the text after the last newline, is kept to be shown again after a Ctrl-C at the
+// menu; it is sent as it would be. The terminal shows "^C" where the line was dropped; the
+// program's next words start on the next line.
+bool CookedTerminalInput::refill()
+{
+    const std::string prompt = outBuf_.takePendingLine();
+    out_ << prompt;
+    out_.flush();
+    while (out_) {
+        interrupted = 0;
+        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        if (n < 0 && errno == EINTR) {
+            if (interrupted == 0) {
+                continue;
+            }
+            if (expected() == Prompt::menu) {
+                out_ << '\n' << prompt;
+                out_.flush();
+                continue;
+            }
+            out_ << '\n';
+            interrupt();
+            static constexpr char kEmptyLine[] = "\n";
+            setBuffer(kEmptyLine, kEmptyLine + 1);
+            return true;
         }
         if (n < 0) {
             failRead(errno);

@@ -107,6 +107,28 @@ private:
     char buffer_[1 << 16];
 };
 
+// Lines typed at a terminal whose own line editing serves (no line editor), read as FdInput
+// reads. Ctrl-C, which the terminal answers by dropping the line being typed, does not end the
+// program: at the menu the prompt is shown again, and in a batch the batch is dropped. While the
+// program prints or runs a batch, it changes nothing.
+class CookedTerminalInput : public Input {
+public:
+    CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream& out);
+    ~CookedTerminalInput() override;
+    CookedTerminalInput(const CookedTerminalInput&) = delete;
+    CookedTerminalInput& operator=(const CookedTerminalInput&) = delete;
+
+protected:
+    bool refill() override;
+
+private:
+    int fd_;
+    FdOutBuf& outBuf_;
+    std::ostream& out_;
+    bool handling_ = false;  // whether SIGINT is caught here (it is left alone when ignored)
+    char buffer_[1 << 16];
+};
+
 // Makes fd's pipe, if it is one, hold more, for a long scripted run's output.
 void enlargePipe(int fd);
 

@@ -290,6 +290,9 @@ int main(int argc, char* argv[])
     int readError = 0;
     if (status < 0) {
         std::unique_ptr<Input> in = openTerminalInput(outBuf, out, COMMAND_KEYWORDS);
+        if (in == nullptr && isatty(STDIN_FILENO)) {
+            in = std::make_unique<CookedTerminalInput>(STDIN_FILENO, outBuf, out);
+        }
         if (in == nullptr) {
             enlargePipe(STDOUT_FILENO);
             in = std::make_unique<FdInput>(STDIN_FILENO, out);
