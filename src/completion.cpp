@@ -7,8 +7,10 @@ namespace {
 bool startsWith(std::string_view keyword, std::wstring_view word)
 {
     return keyword.size() >= word.size() &&
-           std::equal(word.begin(), word.end(), keyword.begin(),
-                      [](wchar_t w, char k) { return w == static_cast<unsigned char>(k); });
+           std::equal(word.begin(), word.end(), keyword.begin(), [](wchar_t w, char k) {
+               const wchar_t keywordLetter = static_cast<unsigned char>(k);
+               return w == keywordLetter;
+           });
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ CookedTerminalInput::CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream&
 CookedTerminalInput::~CookedTerminalInput()
 {
     if (handling_) {
-        std::signal(SIGINT, SIG_DFL);
+        static_cast<void>(std::signal(SIGINT, SIG_DFL));
     }
 }
 

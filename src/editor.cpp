@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "completion.h"
@@ -67,7 +68,7 @@ void onFatal(int signal)
     }
     const ssize_t written = ::write(STDOUT_FILENO, kPasteOff, std::strlen(kPasteOff));
     static_cast<void>(written);  // the terminal may be gone
-    std::signal(signal, SIG_DFL);
+    static_cast<void>(std::signal(signal, SIG_DFL));
     static_cast<void>(std::raise(signal));
 }
 
@@ -175,7 +176,7 @@ std::wstring widen(std::string_view utf8)
 
 void appendUtf8(std::string& out, wchar_t wide)
 {
-    const auto c = static_cast<unsigned long>(wide);
+    const auto c = static_cast<unsigned long>(static_cast<std::make_unsigned_t<wchar_t>>(wide));
     if (c < 0x80) {
         out += static_cast<char>(c);
         return;
@@ -619,7 +620,7 @@ private:
             return;
         }
         leaveTerminal("^\\");
-        std::signal(SIGQUIT, SIG_DFL);
+        static_cast<void>(std::signal(SIGQUIT, SIG_DFL));
         static_cast<void>(::kill(0, SIGQUIT));
     }
 
