@@ -75,6 +75,9 @@ bool FdInput::refill()
     while (out_) {
         const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
         if (n < 0 && errno == EINTR) {
+            if (const std::optional<bool> result = afterInterrupt()) {
+                return *result;
+            }
             continue;
         }
         if (n < 0) {
@@ -102,7 +105,7 @@ void onInterrupt(int)
 
 // SIGINT is caught without restarting the read, so that the read returns at once.
 CookedTerminalInput::CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream& out)
-    : fd_(fd), outBuf_(outBuf), out_(out)
+    : FdInput(fd, out), outBuf_(outBuf)
 {
     struct sigaction given {};
     if (sigaction(SIGINT, nullptr, &given) == 0 && given.sa_handler != SIG_IGN) {
@@ -120,42 +123,34 @@ CookedTerminalInput::~CookedTerminalInput()
     }
 }
 
-// The prompt, the text after the last newline, is kept to be shown again after a Ctrl-C at the
-// menu; it is sent as it would be. The terminal shows "^C" where the line was dropped; the
-// program's next words start on the next line.
+// The prompt is taken back and sent as it would be, to be shown again after a Ctrl-C at the
+// menu. A Ctrl-C while the program printed or ran a batch is forgotten.
 bool CookedTerminalInput::refill()
 {
-    const std::string prompt = outBuf_.takePendingLine();
-    out_ << prompt;
-    out_.flush();
-    while (out_) {
-        interrupted = 0;
-        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-        if (n < 0 && errno == EINTR) {
-            if (interrupted == 0) {
-                continue;
-            }
-            if (expected() == Prompt::menu) {
-                out_ << '\n' << prompt;
-                out_.flush();
-                continue;
-            }
-            out_ << '\n';
-            interrupt();
-            static constexpr char kEmptyLine[] = "\n";
-            setBuffer(kEmptyLine, kEmptyLine + 1);
-            return true;
-        }
-        if (n < 0) {
-            failRead(errno);
-        }
-        if (n <= 0) {
-            return false;
-        }
-        setBuffer(buffer_, buffer_ + n);
-        return true;
+    prompt_ = outBuf_.takePendingLine();
+    out() << prompt_;
+    interrupted = 0;
+    return FdInput::refill();
+}
+
+// The terminal shows "^C" where it dropped the line; the program's next words start on the next
+// line.
+std::optional<bool> CookedTerminalInput::afterInterrupt()
+{
+    if (interrupted == 0) {
+        return std::nullopt;
     }
-    return false;
+    interrupted = 0;
+    out() << '\n';
+    if (expected() == Prompt::menu) {
+        out() << prompt_;
+        out().flush();
+        return std::nullopt;
+    }
+    interrupt();
+    static constexpr char kEmptyLine[] = "\n";
+    setBuffer(kEmptyLine, kEmptyLine + 1);
+    return true;
 }
 
 // A larger pipe takes the output in fewer and larger pieces, with fewer wake-ups of the program

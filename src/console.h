@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -100,6 +101,10 @@ public:
 
 protected:
     bool refill() override;
+    // What a read that a signal interrupted leads to: another read (nothing), or the end of this
+    // refill with the result given.
+    virtual std::optional<bool> afterInterrupt() { return std::nullopt; }
+    std::ostream& out() { return out_; }
 
 private:
     int fd_;
@@ -111,7 +116,7 @@ private:
 // reads. Ctrl-C, which the terminal answers by dropping the line being typed, does not end the
 // program: at the menu the prompt is shown again, and in a batch the batch is dropped. While the
 // program prints or runs a batch, it changes nothing.
-class CookedTerminalInput : public Input {
+class CookedTerminalInput : public FdInput {
 public:
     CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream& out);
     ~CookedTerminalInput() override;
@@ -120,13 +125,12 @@ public:
 
 protected:
     bool refill() override;
+    std::optional<bool> afterInterrupt() override;
 
 private:
-    int fd_;
     FdOutBuf& outBuf_;
-    std::ostream& out_;
+    std::string prompt_;     // the text after the last newline, shown again after a Ctrl-C
     bool handling_ = false;  // whether SIGINT is caught here (it is left alone when ignored)
-    char buffer_[1 << 16];
 };
 
 // Makes fd's pipe, if it is one, hold more, for a long scripted run's output.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "key_names.h"
+
 namespace {
 
 // A line written with a '|' where the cursor is: L"ab|cd".
@@ -27,44 +29,6 @@ std::wstring marked(const EditedLine& line)
         return s + L" (cursor past the end)";
     }
     return s.insert(line.cursor, L"|");
-}
-
-const char* keyName(Key key)
-{
-    switch (key) {
-        case Key::left:
-            return "left";
-        case Key::right:
-            return "right";
-        case Key::home:
-            return "home";
-        case Key::end:
-            return "end";
-        case Key::wordLeft:
-            return "wordLeft";
-        case Key::wordRight:
-            return "wordRight";
-        case Key::backspace:
-            return "backspace";
-        case Key::deleteNext:
-            return "deleteNext";
-        case Key::killToEnd:
-            return "killToEnd";
-        case Key::killToStart:
-            return "killToStart";
-        case Key::killBlankWord:
-            return "killBlankWord";
-        case Key::killWordBefore:
-            return "killWordBefore";
-        case Key::killWordAfter:
-            return "killWordAfter";
-        case Key::yank:
-            return "yank";
-        case Key::transpose:
-            return "transpose";
-        default:
-            return "a key that does not edit";
-    }
 }
 
 // Each row: the line, the key, and the line after it. Every key here edits: editLine says so.
