@@ -223,13 +223,16 @@ int runShell(Input& in, std::ostream& out)
 }
 
 #ifndef RETANGULOS_NO_ENTRY
+#include "licence.h"  // kLicence, made from LICENSE when configuring
+
 namespace {
 
 constexpr std::string_view kUsage =
-    "Uso: retangulos [--help | --version]\n"
+    "Uso: retangulos [-h | --help | --version]\n"
     "\n"
-    "Um mundo de retângulos sob gravidade num plano de 80 por 25 caracteres. A sessão é lida\n"
-    "da entrada padrão: respostas ao menu e lotes de comandos, uma linha cada.\n"
+    "Um mundo de retângulos sob gravidade num plano de 80 por 25 caracteres.\n"
+    "A sessão é lida da entrada padrão: respostas ao menu e lotes de comandos,\n"
+    "uma linha cada.\n"
     "\n"
     "Menu:\n"
     "  1  inserir um lote de comandos, até 10 linhas, terminado por uma linha vazia\n"
@@ -238,30 +241,35 @@ constexpr std::string_view kUsage =
     "  4  sair (o fim da entrada também sai)\n"
     "\n"
     "Comandos:\n"
-    "  create x,y+l,h             cria um retângulo de l colunas por h linhas em (x, y)\n"
-    "  moveright x,y+p            move o retângulo do ponto (x, y) p colunas à direita\n"
-    "  moveleft x,y+p             move o retângulo do ponto (x, y) p colunas à esquerda\n"
+    "  create x,y+l,h             cria em (x, y) um retângulo de l colunas, h linhas\n"
+    "  moveright x,y+p            move o retângulo em (x, y) p colunas à direita\n"
+    "  moveleft x,y+p             move o retângulo em (x, y) p colunas à esquerda\n"
     "  merge x1,y1+x2,y2          une os retângulos dos dois pontos, se empilhados\n"
-    "  mergePossivel x1,y1+x2,y2  diz se os retângulos dos dois pontos podem ser unidos\n"
+    "  mergePossivel x1,y1+x2,y2  diz se os dois retângulos podem ser unidos\n"
     "\n"
     "Opções:\n"
     "  -h, --help     mostra esta ajuda e sai\n"
-    "  --version      mostra a versão e sai\n"
+    "  --version      mostra a versão e a licença e sai\n"
     "\n"
     "Manual: man retangulos\n";
+// Followed by the copyright line and the licence, kLicence.
 constexpr std::string_view kVersion = "retangulos " RETANGULOS_VERSION "\n";
 
-// The options, looked at before anything is read. Returns the exit status when they end the
-// run (help, version, an unknown argument), or -1 when the shell is to run.
+// The options, looked at before anything is read; "--" ends them, and the program takes no other
+// argument. Returns the exit status when they end the run (help, version, an unknown argument),
+// or -1 when the shell is to run.
 int runOptions(int argc, char* argv[], std::ostream& out)
 {
     bool help = false;
     bool version = false;
+    bool optionsEnded = false;
     for (int k = 1; k < argc; ++k) {
         const std::string_view argument = argv[k];
-        if (argument == "--help" || argument == "-h") {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
             help = true;
-        } else if (argument == "--version") {
+        } else if (!optionsEnded && argument == "--version") {
             version = true;
         } else {
             std::string message = "argumento desconhecido: '";
@@ -273,7 +281,12 @@ int runOptions(int argc, char* argv[], std::ostream& out)
     if (!help && !version) {
         return -1;
     }
-    printText(out, help ? kUsage : kVersion);
+    if (help) {
+        printText(out, kUsage);
+    } else {
+        printText(out, kVersion);
+        printText(out, kLicence);
+    }
     out.flush();
     return out ? 0 : 1;
 }

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The program's arguments and failures as a command-line tool reports them: --help, -h and
-# --version answer at once on standard output; an unknown argument is named on standard error
-# with a hint, status 2; a failed read or write is told on standard error in one line, status 1.
-# The options are answered before anything is read: their standard input never ends here.
-# Usage: command_line.sh PROGRAM VERSION
+# --version answer at once on standard output, --help in lines of at most 79 columns, --version
+# with the copyright line and the licence of LICENSE; "--" ends the options; an unknown argument
+# is named on standard error with a hint, status 2; a failed read or write is told on standard
+# error in one line, status 1. The options are answered before anything is read: their standard
+# input never ends here.
+# Usage: command_line.sh PROGRAM VERSION LICENSE
 set -u
 program=$1
 version=$2
+licence=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -41,13 +44,27 @@ export work
 
 usage=$(timeout 20 "$program" --help < /dev/null)
 case "$usage" in
-    "Uso: retangulos [--help | --version]"*"create x,y+l,h"*"mergePossivel x1,y1+x2,y2"*"man retangulos")
+    "Uso: retangulos [-h | --help | --version]"*"create x,y+l,h"*"mergePossivel x1,y1+x2,y2"*"man retangulos")
         echo "ok: --help names the usage, the commands and the manual" ;;
     *) echo "FAILED: --help printed: $usage"; failures=$((failures + 1)) ;;
 esac
+# Columns are characters: the text is UTF-8.
+long=$(LC_ALL=C.UTF-8 bash -c 'while IFS= read -r line; do [ ${#line} -le 79 ] || echo "$line"; done' <<< "$usage")
+if [ -z "$long" ]; then
+    echo "ok: no line of --help is over 79 columns"
+else
+    echo "FAILED: lines of --help over 79 columns:"$'\n'"$long"; failures=$((failures + 1))
+fi
 check "--help" 0 "$usage"$'\n' "" -- forever "$program" --help
 check "-h" 0 "$usage"$'\n' "" -- forever "$program" -h
-check "--version" 0 "retangulos $version"$'\n' "" -- forever "$program" --version
+check "--help, then --" 0 "$usage"$'\n' "" -- forever "$program" --help --
+check "--version" 0 "retangulos $version"$'\n'"$(sed -n '/^Copyright/,$p' "$licence")"$'\n' "" \
+    -- forever "$program" --version
+check "-- ends the options, and the session runs" 0 "${menu}Saindo..."$'\n' "" \
+    -- bash -c 'printf "4\n" | "$0" --' "$program"
+check "an option after --" 2 "" \
+    "retangulos: argumento desconhecido: '--help' (veja retangulos --help)"$'\n' \
+    -- forever "$program" -- --help
 check "an unknown option" 2 "" \
     "retangulos: argumento desconhecido: '--verbose' (veja retangulos --help)"$'\n' \
     -- forever "$program" --verbose
