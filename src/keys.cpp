@@ -266,16 +266,22 @@ Sequence readSequence(std::string_view bytes, bool more)
         }
         return {{}, 4};
     }
+    // Only so many bytes are looked at, so that a sequence too long for any key is dropped at
+    // the same byte however the reads cut it.
+    const std::size_t limit = std::min(bytes.size(), kLongestSequence);
     const std::size_t parametersStart = k;
-    while (k < bytes.size() && bytes[k] >= 0x30 && bytes[k] <= 0x3f) {
+    while (k < limit && bytes[k] >= 0x30 && bytes[k] <= 0x3f) {
         ++k;
     }
     const std::size_t parametersEnd = k;
-    while (k < bytes.size() && bytes[k] >= 0x20 && bytes[k] <= 0x2f) {
+    while (k < limit && bytes[k] >= 0x20 && bytes[k] <= 0x2f) {
         ++k;
     }
+    if (k == kLongestSequence) {
+        return {{}, k};
+    }
     if (k == bytes.size()) {
-        return {{}, more && k < kLongestSequence ? 0 : k};
+        return {{}, more ? 0 : k};
     }
     const char final = bytes[k];
     if (final < 0x40 || final > 0x7e) {

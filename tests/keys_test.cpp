@@ -276,6 +276,25 @@ TEST(Keys, WaitsForTheRestOfAKey)
     }
 }
 
+// A sequence too long for any key is dropped at the same byte, whether the bytes after it have
+// come or are still to come: the reads' cuts do not change what is left as text.
+TEST(Keys, DropsAnOverlongSequenceAtTheSameByteHoweverItIsCut)
+{
+    const std::string sequence = "\033[" + std::string(40, ' ') + "~x";
+    const DecodedKey whole = decodeKey(sequence, KeyMode::keys, false);
+    EXPECT_EQ(Key::ignored, whole.key);
+    for (std::size_t cut = whole.length; cut <= sequence.size(); ++cut) {
+        const DecodedKey early =
+            decodeKey(std::string_view(sequence).substr(0, cut), KeyMode::keys, true);
+        EXPECT_EQ(whole.length, early.length) << "cut at " << cut;
+    }
+    for (std::size_t cut = 1; cut < whole.length; ++cut) {
+        EXPECT_EQ(0u,
+                  decodeKey(std::string_view(sequence).substr(0, cut), KeyMode::keys, true).length)
+            << "cut at " << cut;
+    }
+}
+
 TEST(Keys, DropsAKeyCutShortAtTheEnd)
 {
     struct Case {

@@ -1,0 +1,72 @@
+// The key reader and the line editing on arbitrary terminal bytes. Read as they come, in each of
+// the three modes, every key takes at least one byte and no more than there are; a key decided
+// before the end of the bytes is the same whatever follows it, so that a key cut between two
+// reads is read alike; text is a Unicode character. The keys then edit a line: the cursor stays
+// inside the text and never stops inside a letter (before one of its combining marks).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "keys.h"
+#include "line.h"
+
+namespace {
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+void checkCursor(const EditedLine& line)
+{
+    if (line.cursor > line.text.size()) {
+        fail("the cursor is past the end of the line");
+    }
+    if (line.cursor > 0 && line.cursor < line.text.size() &&
+        joinsPreviousLetter(line.text[line.cursor]) &&
+        !joinsPreviousLetter(line.text[line.cursor - 1])) {
+        fail("the cursor stopped inside a letter");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    for (const KeyMode mode : {KeyMode::keys, KeyMode::pasting, KeyMode::literal}) {
+        EditedLine line;
+        std::string_view bytes = all;
+        while (!bytes.empty()) {
+            const DecodedKey key = decodeKey(bytes, mode, false);
+            if (key.length == 0 || key.length > bytes.size()) {
+                fail("a key took no byte, or more than there were");
+            }
+            // Decided with more bytes to come, a key must not depend on them.
+            for (std::size_t cut = 1; cut <= bytes.size() && cut <= 40; ++cut) {
+                const DecodedKey early = decodeKey(bytes.substr(0, cut), mode, true);
+                if (early.length != 0 && (early.length != key.length || early.key != key.key ||
+                                          early.text != key.text)) {
+                    fail("a key read before its end differs from the key read whole");
+                }
+            }
+            if (key.key == Key::text) {
+                const auto c = static_cast<std::uint32_t>(key.text);
+                if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
+                    fail("text that is not a character");
+                }
+                if (line.text.size() < 4096) {
+                    insertText(line, std::wstring(1, key.text));
+                }
+            } else {
+                editLine(line, key.key);
+            }
+            checkCursor(line);
+            bytes.remove_prefix(key.length);
+        }
+    }
+    return 0;
+}
