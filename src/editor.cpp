@@ -212,8 +212,10 @@ public:
         }
         el_set(editor_, EL_EDITOR, "emacs");
         // While a line is edited, Ctrl-C, Ctrl-Z and Ctrl-\ reach the editor as keys instead of
-        // signals, so that they can act on the line first.
-        el_set(editor_, EL_SETTY, "-d", "-isig", "-icrnl", "-inlcr", nullptr);
+        // signals, so that they can act on the line first; CR and LF come as typed, so that a
+        // paste's CR LF is one line end; Ctrl-S and Ctrl-Q are keys (of no use), not the
+        // terminal's flow control, which the program's output keeps.
+        el_set(editor_, EL_SETTY, "-d", "-isig", "-icrnl", "-inlcr", "-ixon", nullptr);
         el_set(editor_, EL_CLIENTDATA, this);
         el_set(editor_, EL_PROMPT, &EditorInput::prompt);
         el_wset(editor_, EL_GETCFN, &EditorInput::readCode);

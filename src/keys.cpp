@@ -274,7 +274,10 @@ Sequence readSequence(std::string_view bytes, bool more)
         ++k;
     }
     const std::size_t parametersEnd = k;
-    while (k < limit && bytes[k] >= 0x20 && bytes[k] <= 0x2f) {
+    // rxvt ends its Shift forms (ESC [ 7 $, Shift-Home) with '$', an intermediate byte by the
+    // grammar: after a number it is the final byte, since no key sends an intermediate byte.
+    const bool rxvtShift = introducer == '[' && k > parametersStart && k < limit && bytes[k] == '$';
+    while (!rxvtShift && k < limit && bytes[k] >= 0x20 && bytes[k] <= 0x2f) {
         ++k;
     }
     if (k == kLongestSequence) {
@@ -284,7 +287,7 @@ Sequence readSequence(std::string_view bytes, bool more)
         return {{}, more ? 0 : k};
     }
     const char final = bytes[k];
-    if (final < 0x40 || final > 0x7e) {
+    if (!rxvtShift && (final < 0x40 || final > 0x7e)) {
         return {{}, k};  // broken off: dropped up to the byte that does not belong
     }
     return {nameOf(introducer, bytes.substr(parametersStart, parametersEnd - parametersStart),

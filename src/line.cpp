@@ -17,11 +17,20 @@ bool blank(wchar_t c)
     return c == L' ' || c == L'\t';
 }
 
+constexpr wchar_t kZeroWidthJoiner = 0x200d;
+
+// Whether the character at text[at] belongs to the letter before it: a combining mark, or the
+// character after a zero-width joiner (the parts of an emoji written as one).
+bool joinedAt(const std::wstring& text, std::size_t at)
+{
+    return joinsPreviousLetter(text[at]) || (at > 0 && text[at - 1] == kZeroWidthJoiner);
+}
+
 std::size_t previousLetter(const std::wstring& text, std::size_t at)
 {
     while (at > 0) {
         --at;
-        if (!joinsPreviousLetter(text[at])) {
+        if (!joinedAt(text, at)) {
             break;
         }
     }
@@ -33,7 +42,7 @@ std::size_t nextLetter(const std::wstring& text, std::size_t at)
     if (at < text.size()) {
         ++at;
     }
-    while (at < text.size() && joinsPreviousLetter(text[at])) {
+    while (at < text.size() && joinedAt(text, at)) {
         ++at;
     }
     return at;
@@ -112,13 +121,14 @@ void transpose(EditedLine& line)
 
 }  // namespace
 
-// The combining marks of Latin, Greek and Cyrillic text and the symbols', and the joiners and
-// variation selectors that also belong to the character before them.
+// The combining marks of Latin, Greek and Cyrillic text and the symbols', and the joiners,
+// variation selectors and skin tones that also belong to the character before them.
 bool joinsPreviousLetter(wchar_t c)
 {
     return (c >= 0x0300 && c <= 0x036f) || (c >= 0x1ab0 && c <= 0x1aff) ||
            (c >= 0x1dc0 && c <= 0x1dff) || (c >= 0x20d0 && c <= 0x20ff) ||
-           (c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xfe20 && c <= 0xfe2f) || c == 0x200d;
+           (c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xfe20 && c <= 0xfe2f) || c == 0x200d ||
+           (c >= 0x1f3fb && c <= 0x1f3ff);
 }
 
 bool editLine(EditedLine& line, Key key)

@@ -226,6 +226,10 @@ TEST(Keys, ReadsAModifiedKeyAsTheKeyWithoutItsModifiers)
         {"\033[1;5A"sv, Key::historyBack},
         {"\033[1;2A"sv, Key::historyBack},
         {"\033[1;3B"sv, Key::historyForward},
+        // rxvt's Shift forms end in '$'.
+        {"\033[7$"sv, Key::home},
+        {"\033[8$"sv, Key::end},
+        {"\033[3$"sv, Key::deleteNext},
     };
     for (const KeyCase& c : cases) {
         expectWholeKey(c);

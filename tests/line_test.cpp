@@ -62,6 +62,11 @@ TEST(Line, MovesAndDeletesByWholeLetters)
         {L"|e\u0301\u0323x", Key::right, L"e\u0301\u0323|x"},
         {L"xe\u0301\u0323|", Key::backspace, L"x|"},
         {L"x|e\u0301\u0323y", Key::deleteNext, L"x|y"},
+        // A skin tone, and the parts of an emoji joined by U+200D, are one letter too.
+        {L"a\U0001f44d\U0001f3fd|b", Key::left, L"a|\U0001f44d\U0001f3fdb"},
+        {L"a\U0001f44d\U0001f3fd|b", Key::backspace, L"a|b"},
+        {L"a|\U0001f469\u200d\U0001f4bbb", Key::right, L"a\U0001f469\u200d\U0001f4bb|b"},
+        {L"a\U0001f469\u200d\U0001f4bb|b", Key::backspace, L"a|b"},
         // At the edges nothing moves.
         {L"|ab", Key::left, L"|ab"},
         {L"ab|", Key::right, L"ab|"},
