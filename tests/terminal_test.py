@@ -948,15 +948,15 @@ class Screen:
     """A real screen: an interactive bash in a tmux server of its own, whose screen is read back
     row by row (trailing spaces cut)."""
 
-    def __init__(self, columns, rows):
+    def __init__(self, columns, rows, directory):
         if shutil.which("tmux") is None:
             raise Skipped("tmux is not installed")
         self.directory = tempfile.mkdtemp()
         env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "TMUX"))}
         self.env = dict(env, LANG="C.UTF-8")
         # Given as words, not through a shell, which would drop PS1.
-        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "env",
-                  f"PS1={SHELL_PROMPT}", "HISTFILE=", "bash", "--norc", "--noprofile", "-i")
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-c", directory,
+                  "env", f"PS1={SHELL_PROMPT}", "HISTFILE=", "bash", "--norc", "--noprofile", "-i")
 
     def tmux(self, *arguments):
         return subprocess.run(["tmux", "-S", os.path.join(self.directory, "socket"), "-f",
@@ -1019,7 +1019,11 @@ def width(program):
     long line is drawn for the new width, once, with the cursor where the keys put it; Up draws
     the recalled line for the width too, and a long line after the menu's prompt is drawn for the
     width after a resize."""
-    screen = Screen(80, 40)
+    # Run from its own folder, so that the command the shell shows at fg is one short row
+    # whatever the checkout's path: a path longer than the screen would wrap, and the row that
+    # marks where the line starts would never be found.
+    screen = Screen(80, 40, os.path.dirname(os.path.abspath(program)))
+    command = "./" + os.path.basename(program)
     line = "reate 3,0+2,2 abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ"
     menu, batch = PROMPT.strip(), BATCH_PROMPT
 
@@ -1036,7 +1040,7 @@ def width(program):
 
     try:
         screen.wait(lambda rows: last_row(rows) == SHELL_PROMPT.strip(), "the shell's prompt")
-        screen.tmux("send-keys", "-l", program)
+        screen.tmux("send-keys", "-l", command)
         screen.tmux("send-keys", "Enter")
         wait_last(menu, "the menu's prompt")
         screen.tmux("send-keys", "1", "Enter")
@@ -1048,17 +1052,17 @@ def width(program):
                     last_row(rows) == SHELL_PROMPT.strip(), "the stop")
         screen.tmux("resize-window", "-x", "40")
         screen.tmux("send-keys", "fg", "Enter")
-        wait_drawn(program, [line[:40], line[40:]], 1, 20, "after fg at 40 columns")
+        wait_drawn(command, [line[:40], line[40:]], 1, 20, "after fg at 40 columns")
         screen.wait_editing()
         screen.tmux("send-keys", "Home", "c")
         line = "c" + line
-        wait_drawn(program, [line[:40], line[40:]], 0, 1, "Home and c at 40 columns")
+        wait_drawn(command, [line[:40], line[40:]], 0, 1, "Home and c at 40 columns")
 
         screen.tmux("resize-window", "-x", "50")
         screen.wait_editing()
         screen.tmux("send-keys", "End")
         want = [line[:50], line[50:]]
-        wait_drawn(program, want, 1, len(want[1]), "End after a resize to 50 columns, editing")
+        wait_drawn(command, want, 1, len(want[1]), "End after a resize to 50 columns, editing")
         screen.tmux("send-keys", "Enter", "Enter")
         screen.wait(lambda rows: "Retângulo criado com sucesso." in rows, "the created rectangle")
         wait_last(menu, "the menu's prompt")
