@@ -499,12 +499,15 @@ private:
         el_cursor(editor_, -static_cast<int>(text.size() - cursor));
     }
 
-    unsigned char edit(Key key)
+    // Changes the line as change(EditedLine&) does and shows it: a move of the cursor alone, or the
+    // line put in anew.
+    template <typename Change>
+    unsigned char edit(Change change)
     {
         EditedLine line = current();
         const std::wstring before = line.text;
         const std::size_t cursorBefore = line.cursor;
-        editLine(line, key);
+        change(line);
         cut_ = line.cut;
         if (line.text == before) {
             el_cursor(editor_, static_cast<int>(line.cursor) - static_cast<int>(cursorBefore));
@@ -518,8 +521,7 @@ private:
     {
         switch (key_) {
             case Key::text:
-                static_cast<void>(el_winsertstr(editor_, text_.c_str()));
-                return CC_REFRESH;
+                return edit([this](EditedLine& line) { insertText(line, text_); });
             case Key::interrupt:
                 return interruptLine();
             case Key::complete:
@@ -532,7 +534,7 @@ private:
                 return CC_NORM;
             case Key::endOrDelete: {
                 const LineInfoW* line = el_wline(editor_);
-                return line->buffer == line->lastchar ? CC_EOF : edit(Key::deleteNext);
+                return line->buffer == line->lastchar ? CC_EOF : editWith(Key::deleteNext);
             }
             case Key::historyBack:
             case Key::historyForward: {
@@ -546,8 +548,13 @@ private:
                 return CC_REFRESH;
             }
             default:
-                return edit(key_);
+                return editWith(key_);
         }
+    }
+
+    unsigned char editWith(Key key)
+    {
+        return edit([key](EditedLine& line) { editLine(line, key); });
     }
 
     // Ctrl-C: the line is marked "^C" at its end, as shells mark it, shown, ended by an Enter
@@ -641,9 +648,10 @@ private:
             return CC_ERROR;
         }
         if (!completion.added.empty()) {
-            static_cast<void>(el_winsertstr(editor_, completion.added.c_str()));
+            const unsigned char shown =
+                edit([&completion](EditedLine& edited) { insertText(edited, completion.added); });
             lastTab_ = current().text;
-            return CC_REFRESH;
+            return shown;
         }
         if (lastTab_ != line.text) {
             lastTab_ = line.text;

@@ -48,11 +48,17 @@ std::size_t nextLetter(const std::wstring& text, std::size_t at)
     return at;
 }
 
+// The word moves go by whole letters, each taken for its first character, so that a combining
+// mark after punctuation or white space goes with it and the cursor never stops inside a letter.
 template <typename Skipped>
 std::size_t backOver(const std::wstring& text, std::size_t at, Skipped skipped)
 {
-    while (at > 0 && skipped(text[at - 1])) {
-        --at;
+    while (at > 0) {
+        const std::size_t start = previousLetter(text, at);
+        if (!skipped(text[start])) {
+            break;
+        }
+        at = start;
     }
     return at;
 }
@@ -61,7 +67,7 @@ template <typename Skipped>
 std::size_t forwardOver(const std::wstring& text, std::size_t at, Skipped skipped)
 {
     while (at < text.size() && skipped(text[at])) {
-        ++at;
+        at = nextLetter(text, at);
     }
     return at;
 }
@@ -190,6 +196,11 @@ void insertText(EditedLine& line, std::wstring_view text)
 {
     line.text.insert(line.cursor, text);
     line.cursor += text.size();
+    // What followed may now belong to the inserted text's last letter (a letter typed before a
+    // combining mark, text that ends in a zero-width joiner): the cursor goes past it.
+    while (line.cursor < line.text.size() && joinedAt(line.text, line.cursor)) {
+        ++line.cursor;
+    }
 }
 
 void LineHistory::add(const std::wstring& line)

@@ -24,7 +24,8 @@ bool joinsPreviousLetter(wchar_t c);
 // nothing, for any other key.
 bool editLine(EditedLine& line, Key key);
 
-// Inserts text at the cursor and moves the cursor past it.
+// Inserts text at the cursor and moves the cursor past it, and past any combining marks after it
+// that now belong to its last letter.
 void insertText(EditedLine& line, std::wstring_view text);
 
 // The lines entered at one prompt, oldest first, walked with Up and Down. The line being typed is

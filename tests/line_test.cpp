@@ -117,6 +117,9 @@ TEST(Line, MovesByWords)
         {L"|a\u00e7\u00e3o x", Key::wordRight, L"a\u00e7\u00e3o| x"},
         {L"|cafe\u0301 x", Key::wordRight, L"cafe\u0301| x"},
         {L"x cafe\u0301|", Key::wordLeft, L"x |cafe\u0301"},
+        // A mark after punctuation is part of that letter, not a word.
+        {L"ab.\u0301|", Key::wordLeft, L"|ab.\u0301"},
+        {L"ab,\u0301|cd", Key::wordRight, L"ab,\u0301cd|"},
         {L"|ab", Key::wordLeft, L"|ab"},
         {L"ab|", Key::wordRight, L"ab|"},
     };
@@ -145,6 +148,8 @@ TEST(Line, CutsAndKeepsWhatItCut)
         {L"ab| cd ef", L"", Key::killWordAfter, L"ab| ef", L" cd"},
         {L"|ab cd", L"old", Key::killWordAfter, L"| cd", L"ab"},
         {L"a|b,c", L"", Key::killWordAfter, L"a|,c", L"b"},
+        {L"ab \u0301|", L"", Key::killBlankWord, L"|", L"ab \u0301"},
+        {L"ab.\u0301|", L"", Key::killWordBefore, L"|", L"ab.\u0301"},
         {L"ab|cd", L"old", Key::killToEnd, L"ab|", L"cd"},
         {L"ab|cd", L"old", Key::killToStart, L"|cd", L"ab"},
         {L"|abcd", L"", Key::killToEnd, L"|", L"abcd"},
@@ -228,6 +233,10 @@ TEST(Line, InsertsTextAtTheCursor)
         {L"ab|", L"\u00e9\u20ac", L"ab\u00e9\u20ac|"},
         {L"|", L"create ", L"create |"},
         {L"a|b", L"", L"a|b"},
+        // What the inserted text now carries is passed over with it.
+        {L"|\u0301b", L"e", L"e\u0301|b"},
+        {L"x|\u0301\u0323", L"\u0301", L"x\u0301\u0301\u0323|"},
+        {L"a|b", L"\U0001f469\u200d", L"a\U0001f469\u200db|"},
     };
     for (const Case& c : cases) {
         EditedLine line = lineAt(c.before, L"cut");

@@ -495,6 +495,11 @@ KEY_CASES = [
     ("a" + E_ACUTE + "\x7fx", "ax"),
     ("a" + E_ACUTE + LEFT + "x", "ax" + E_ACUTE),
     ("a" + E_ACUTE + "b" + LEFT + LEFT + DELETE, "ab"),
+    # A letter typed before a lone mark takes it, the cursor after both; a mark after punctuation
+    # or white space goes with it in the word moves and cuts.
+    ("\u0301" + HOMES[0] + "e\x0b", E_ACUTE),
+    ("ab.\u0301" + CTRL_LEFT + "x", "xab.\u0301"),
+    ("ab \u0301\x17x", "x"),
     # Ctrl-V: the next key goes into the line as it is.
     ("a\x16\tb", "a\tb"),
     ("a\x16\x01b", "a\x01b"),
