@@ -2,7 +2,8 @@
 // the three modes, every key takes at least one byte and no more than there are; a key decided
 // before the end of the bytes is the same whatever follows it, so that a key cut between two
 // reads is read alike; text is a Unicode character. The keys then edit a line: the cursor stays
-// inside the text and never stops inside a letter (before one of its combining marks).
+// inside the text and never stops inside a letter (before one of its combining marks, or after a
+// zero-width joiner).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,9 @@
 #include "line.h"
 
 namespace {
+
+// The line grows to about this many characters at most, so that a run stays quick.
+constexpr std::size_t kLongest = 4096;
 
 void fail(const char* what)
 {
@@ -25,9 +29,9 @@ void checkCursor(const EditedLine& line)
     if (line.cursor > line.text.size()) {
         fail("the cursor is past the end of the line");
     }
+    // Inside a letter: before a combining mark, or after a zero-width joiner.
     if (line.cursor > 0 && line.cursor < line.text.size() &&
-        joinsPreviousLetter(line.text[line.cursor]) &&
-        !joinsPreviousLetter(line.text[line.cursor - 1])) {
+        (joinsPreviousLetter(line.text[line.cursor]) || line.text[line.cursor - 1] == 0x200d)) {
         fail("the cursor stopped inside a letter");
     }
 }
@@ -58,10 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
                     fail("text that is not a character");
                 }
-                if (line.text.size() < 4096) {
+                if (line.text.size() < kLongest) {
                     insertText(line, std::wstring(1, key.text));
                 }
-            } else {
+            } else if (key.key != Key::yank || line.text.size() + line.cut.size() < kLongest) {
+                // Cuts and yanks in turn would double the line each time, without bound.
                 editLine(line, key.key);
             }
             checkCursor(line);
