@@ -55,11 +55,14 @@ CONTROL_SEQUENCE = re.compile(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[@-Z\\-_])")
 
 
 class Terminal:
-    def __init__(self, program, columns=80, rows=25, env=None, stderr=None, write_only=False):
+    def __init__(self, program, columns=80, rows=25, env=None, stderr=None, write_only=False,
+                 editor=True):
         """Runs program (a path, or a command as a list) on a new pseudo-terminal, with TERM=xterm
         and LANG=C.UTF-8 unless env says otherwise; standard error goes to the terminal too,
         unless stderr is given. With write_only, standard input is the terminal opened for
-        writing only: still a terminal, but one that cannot be read."""
+        writing only: still a terminal, but one that cannot be read. Without editor, the program
+        is expected to leave the line to the terminal's own editing."""
+        self.editor = editor
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         env = env if env is not None else dict(os.environ, TERM="xterm", LANG="C.UTF-8")
@@ -101,12 +104,17 @@ class Terminal:
         return False
 
     def expect(self, wanted):
-        """Waits until wanted appears after the mark, then moves the mark past it."""
+        """Waits until wanted appears after the mark, then moves the mark past it. After a
+        prompt, also until the editor reads keys: libedit draws its prompt a moment before it
+        takes the terminal, and a key typed sooner is the terminal's (Ctrl-Z and Ctrl-C throw
+        away what was typed before them, a Ctrl-D is lost, letters are echoed twice)."""
         until = time.monotonic() + DEADLINE_SECONDS
         while True:
             found = self.text().find(wanted, self.mark)
             if found >= 0:
                 self.mark = found + len(wanted)
+                if self.editor and wanted.endswith((PROMPT, BATCH_PROMPT)):
+                    self.wait_editing()
                 return self.text()[:self.mark]
             if time.monotonic() >= until or not (self.read_some(until) or time.monotonic() < until):
                 raise AssertionError(f"waited {DEADLINE_SECONDS} s for {wanted!r}")
@@ -830,7 +838,7 @@ def bracketed_paste(program):
 def without_editor(program, env, ending):
     """With TERM dumb or unset the terminal edits the line itself, and Ctrl-C still drops the line
     at the menu and the batch in a batch, keeping the world; the program ends with status 0."""
-    t = Terminal(program, env=env)
+    t = Terminal(program, env=env, editor=False)
     try:
         t.expect(PROMPT)
         t.type("1\r")
