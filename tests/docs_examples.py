@@ -36,8 +36,8 @@ SKIPPED = 77  # CTest's SKIP_RETURN_CODE for this test
 # The groff escapes a page may use in an example, and the text each stands for.
 ESCAPES = {
     "e": "\\", "-": "-", "&": "", "(aq": "'", "(dq": '"', "(ga": "`", "(ti": "~", "(ha": "^",
-    "('a": "á", "(`a": "à", "(a^": "â", "(a~": "ã", "(,c": "ç", "('e": "é", "(e^": "ê",
-    "('i": "í", "('o": "ó", "(o^": "ô", "(o~": "õ", "('u": "ú",
+    "('a": "á", "(`a": "à", "(^a": "â", "(~a": "ã", "(,c": "ç", "('e": "é", "(^e": "ê",
+    "('i": "í", "('o": "ó", "(^o": "ô", "(~o": "õ", "('u": "ú",
 }
 # An escape: a font change (\fB, \fR, ...), which prints nothing, a named character or one letter.
 ESCAPE = re.compile(r"\\(f(?:\(..|\[[^]]*\]|.)|\(..|\[[^]]*\]|.)")
@@ -159,14 +159,14 @@ def manual_problems(text, version):
             problems.append(f"line {number} holds a letter that is not ASCII: write it as an "
                             f"escape ({line.strip()})")
     header = [shlex.split(line) for line in text.split("\n") if line.startswith(".TH ")]
-    footer = header[0][3] if header and len(header[0]) > 3 else None
+    footer = header[0][4] if header and len(header[0]) > 4 else None
     if version is not None and footer != f"retangulos {version}":
         problems.append(f"the footer names {footer!r}, not the version retangulos {version}")
     return problems
 
 
 def main():
-    program, page = sys.argv[1], sys.argv[2]
+    program, page = sys.argv[1], os.path.abspath(sys.argv[2])
     version = sys.argv[3] if len(sys.argv) > 3 else None
     with open(page, encoding="utf-8") as f:
         text = f.read()
