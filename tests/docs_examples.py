@@ -136,8 +136,8 @@ def check(examples):
             got.pop()
         else:
             got[-1] += "  (no newline at the end)"
-        diff = difflib.unified_diff(example.expected, got, "the page", "the program",
-                                    lineterm="", n=2)
+        diff = difflib.unified_diff(example.expected, got, "the page (... for lines left out)",
+                                    "the program", lineterm="", n=2)
         print("\n".join(f"  {line}" for line in diff))
     return failures
 
@@ -165,6 +165,10 @@ def manual_problems(text, version):
     return problems
 
 
+def examples_of(count):
+    return f"{count} example" + ("" if count == 1 else "s")
+
+
 def main():
     program, page = sys.argv[1], os.path.abspath(sys.argv[2])
     version = sys.argv[3] if len(sys.argv) > 3 else None
@@ -182,9 +186,9 @@ def main():
     for problem in problems:
         print(problem)
     if failures or problems:
-        sys.exit(f"{page}: {failures} of {len(examples)} examples print something else, "
+        sys.exit(f"{page}: {failures} of {examples_of(len(examples))} print something else, "
                  f"{len(problems)} other problems")
-    print(f"{page}: {len(examples)} examples print what the page shows")
+    print(f"{page}: the program prints what the page shows, in {examples_of(len(examples))}")
     if manual:
         if shutil.which("mandoc") is None:
             print("mandoc is not installed: the manual page's lint is left out")
