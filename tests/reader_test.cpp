@@ -1,0 +1,159 @@
+#include "reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "key_names.h"
+
+using namespace std::literals;
+
+namespace {
+
+// A terminal's input as a pipe: the test writes what the terminal would send, the reader reads.
+class Pipe {
+public:
+    Pipe()
+    {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(0, ::pipe(ends));
+        read_ = ends[0];
+        write_ = ends[1];
+    }
+    ~Pipe()
+    {
+        ::close(read_);
+        close();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int readEnd() const { return read_; }
+
+    void send(std::string_view bytes) const
+    {
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(write_, bytes.data(), bytes.size()));
+    }
+
+    // Sends first, and then, once the reader has taken every byte of it, then: the reader sees
+    // the two apart, as a terminal's bytes cut by a pause.
+    std::thread sendCut(std::string first, std::string then) const
+    {
+        send(first);
+        return std::thread([this, then] {
+            for (int unread = 1; ::ioctl(read_, FIONREAD, &unread) == 0 && unread > 0;) {
+                std::this_thread::yield();
+            }
+            send(then);
+        });
+    }
+
+    void close()
+    {
+        if (write_ >= 0) {
+            ::close(write_);
+            write_ = -1;
+        }
+    }
+
+private:
+    int read_;
+    int write_;
+};
+
+// The next count keys as a person would see them: text as it is, other keys as <name>, each
+// key's text in brackets when it is text, so that the cuts between keys show: [ab]<enter>.
+std::string keys(KeyReader& reader, int count)
+{
+    std::string seen;
+    for (int k = 0; k < count; ++k) {
+        ReadKey key;
+        const KeyReader::Result result = reader.next(key);
+        if (result != KeyReader::Result::key) {
+            return seen + (result == KeyReader::Result::end ? "<end of input>" : "<no key>");
+        }
+        if (key.key == Key::text) {
+            seen += '[';
+            for (const wchar_t c : key.text) {
+                seen += static_cast<char>(c);
+            }
+            seen += ']';
+        } else {
+            seen.append("<").append(keyName(key.key)).append(">");
+        }
+    }
+    return seen;
+}
+
+constexpr KeyReader::Waits kLongWaits{60'000, 60'000};  // longer than any test takes
+
+}  // namespace
+
+TEST(KeyReader, ReadsAPasteWholeAndThenTheKeysAfterIt)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.send("\033[200~ab\r\ncd\033[Dx\tz\033[201~y\033[D");
+    terminal.close();
+    EXPECT_EQ("[ab]<enter>[cd][[Dx\tz][y]<left><end of input>", keys(reader, 7));
+}
+
+TEST(KeyReader, WaitsForTheRestOfAKeyCutAfterEscBracket)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    std::thread rest = terminal.sendCut("a\033[", "Db");
+    EXPECT_EQ("[a]<left>[b]", keys(reader, 3));
+    rest.join();
+}
+
+TEST(KeyReader, TakesAPasteEndMarkCutByAPause)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    std::thread rest = terminal.sendCut("\033[200~abc\033[20", "1~d\033[D");
+    EXPECT_EQ("[abc][d]<left>", keys(reader, 3));
+    rest.join();
+}
+
+TEST(KeyReader, EndsAPasteWhoseEndMarkNeverComesOnceNothingComes)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), {60'000, 1});
+    terminal.send("\033[200~abc\033[20");
+    EXPECT_EQ("[abc]", keys(reader, 1));
+    terminal.send("\033[D\r");
+    EXPECT_EQ("<left><enter>", keys(reader, 2));
+}
+
+TEST(KeyReader, TakesCtrlCInsideAPasteAsCtrlC)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.send("\033[200~ab\rcd\003e\033[D");
+    EXPECT_EQ("<interrupt>[e]<left>", keys(reader, 3));
+}
+
+TEST(KeyReader, DropsThePasteHeldAndTheBytesReadAhead)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.send("\033[200~2\r2\r2\r\033[201~ab");
+    EXPECT_EQ("[2]<enter>", keys(reader, 2));
+    reader.dropTypedAhead();
+    terminal.send("x");
+    terminal.close();
+    EXPECT_EQ("[x]<end of input>", keys(reader, 2));
+}
+
+TEST(KeyReader, ReadsTheKeyAfterCtrlVAsText)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.send("\026\001ab\026\033");
+    EXPECT_EQ("[\001][ab][\033]", keys(reader, 3));
+}
