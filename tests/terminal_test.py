@@ -336,9 +336,8 @@ KEY_CASES = [
     # Ctrl-V: the next key goes into the line as it is.
     ("a\x16\tb", "a\tb"),
     ("a\x16\x01b", "a\x01b"),
-    # Alt-x and Alt-X open nothing.
+    # Alt-x opens nothing. (Alt-X's ESC X starts a string that a terminal sends: REPORT_CASES.)
     ("ab\x1bxc", "abc"),
-    ("ab\x1bXc", "abc"),
 ]
 # Strings and reports a terminal sends on its own (a title, a colour, its name, a graphics
 # answer, a mouse click, its attributes, a mode's state), each dropped whole between "ab" and
