@@ -65,6 +65,8 @@ public:
         // which every terminal emulator follows; libedit's word on it stays unshown.
         if (errors_ != nullptr && std::fflush(errors_) == 0 && errorSize_ > 0) {
             el_set(editor_, EL_TERMINAL, "xterm");
+        } else if (const char* entry = drawnAs()) {
+            el_set(editor_, EL_TERMINAL, entry);
         }
         el_set(editor_, EL_EDITOR, "emacs");
         // While a line is edited, Ctrl-C, Ctrl-Z and Ctrl-\ reach the editor as keys instead of
@@ -219,16 +221,19 @@ private:
     }
 
     // A terminal that rewraps its lines on a resize (most do, tmux among them) has put the
-    // prompt's first row as many rows above the cursor as the prompt and the text before the
-    // cursor fill at the new width: the cursor goes there, everything below is cleared, and the
-    // line is drawn at the new width.
+    // prompt's first row above the cursor by as many rows as the prompt and the text before the
+    // cursor, drawn for the old width, take rewrapped to the new one (width.h): the cursor goes
+    // there, everything below is cleared, and the line is drawn at the new width.
     void redrawForWidth(int columns)
     {
         const LineInfoW* line = el_wline(editor_);
         std::wstring before = widen(prompt_);
         before.append(line->buffer, line->cursor);
         std::string move = "\r";
-        if (const std::size_t up = cursorRow(before, static_cast<std::size_t>(columns)); up > 0) {
+        const std::size_t up =
+            cursorRowRewrapped(before, static_cast<std::size_t>(columns_ > 0 ? columns_ : columns),
+                               static_cast<std::size_t>(columns));
+        if (up > 0) {
             move += "\033[" + std::to_string(up) + "A";
         }
         move += "\033[J";

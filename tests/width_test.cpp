@@ -52,3 +52,31 @@ TEST_F(Width, CountsTheRowsAWrappedLineTakes)
         EXPECT_EQ(c.row, cursorRow(c.text, c.columns)) << c.text.size() << " at " << c.columns;
     }
 }
+
+TEST_F(Width, CountsTheRowsOfALineRewrappedToAnotherWidth)
+{
+    struct Case {
+        std::wstring text;
+        std::size_t drawn;
+        std::size_t columns;
+        std::size_t row;
+    };
+    const std::wstring narrowLine = std::wstring(19, L'p').append(81, L'a');
+    const std::wstring wideLine = std::wstring(19, L'p').append(40, L'\u4e16');
+    const Case cases[] = {
+        // Rows filled to their end are rewrapped as one line.
+        {narrowLine, 80, 23, 4},
+        {narrowLine, 23, 80, 1},
+        // Drawn at 23 columns: the prompt and 2 wide letters fill the first row, 11 wide letters
+        // and a blank each of the next three, which the editor ended; 5 letters are left. At 80
+        // columns the first two rows are one line, the next two two more.
+        {wideLine, 23, 80, 3},
+        {wideLine, 80, 23, 4},
+        {wideLine, 23, 23, 4},
+        {wideLine, 80, 80, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.row, cursorRowRewrapped(c.text, c.drawn, c.columns))
+            << c.text.size() << " drawn at " << c.drawn << ", now " << c.columns;
+    }
+}
