@@ -2,19 +2,16 @@
 
 #ifdef RETANGULOS_LIBEDIT
 #include <histedit.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 
 #include "completion.h"
 #include "keys.h"
+#include "libedit_line.h"
 #include "line.h"
 #include "reader.h"
 #include "signals.h"
@@ -25,74 +22,21 @@
 
 namespace {
 
-// libedit draws the line and holds its text; the program reads the keys itself (reader.h) and
-// says what each does (line.h). It hands libedit one of three codes a key: Enter, Ctrl-L, or the
-// code bound to the program's one function, which acts on the key just read. No other code
-// reaches libedit, so none of its own bindings (its command prompt, its searches, its vi keys)
-// can be.
-constexpr wchar_t kProgramKey = 1;
-constexpr const wchar_t* kProgramFunction = L"retangulos-key";
-
-void show(const char* text)
-{
-    static_cast<void>(std::fputs(text, stdout));
-    static_cast<void>(std::fflush(stdout));
-}
-
-int terminalColumns()
-{
-    winsize size{};
-    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-}
-
 // Lines typed at a terminal: libedit draws them, the keys are the program's own (reader.h,
 // line.h); Up and Down walk the earlier lines typed at the same prompt in this run (the menu's and
 // the batch's kept apart, empty lines not kept); Tab completes a keyword at the batch prompt;
 // Ctrl-C drops the line, and at the batch prompt the whole batch; Ctrl-D on an empty line ends
 // the input; a paste is text. History stays in memory; no file is read or written.
-class EditorInput : public Input {
+class EditorInput : public Input, private LineOwner {
 public:
     EditorInput(FdOutBuf& outBuf, std::ostream& out, std::span<const std::string_view> keywords)
         : keywords_(keywords),
           outBuf_(outBuf),
           out_(out),
-          errors_(open_memstream(&errorText_, &errorSize_)),
-          editor_(el_init("retangulos", stdin, stdout, errors_ != nullptr ? errors_ : stderr)),
           suspendIgnored_(isIgnored(SIGTSTP)),
           quitIgnored_(isIgnored(SIGQUIT))
     {
-        // A TERM with no description here (a new terminal's name over ssh) is taken as xterm,
-        // which every terminal emulator follows; libedit's word on it stays unshown.
-        if (errors_ != nullptr && std::fflush(errors_) == 0 && errorSize_ > 0) {
-            el_set(editor_, EL_TERMINAL, "xterm");
-        } else if (const char* entry = drawnAs()) {
-            el_set(editor_, EL_TERMINAL, entry);
-        }
-        el_set(editor_, EL_EDITOR, "emacs");
-        // While a line is edited, Ctrl-C, Ctrl-Z and Ctrl-\ reach the editor as keys instead of
-        // signals, so that they can act on the line first; CR and LF come as typed, so that a
-        // paste's CR LF is one line end; Ctrl-S and Ctrl-Q are keys (of no use), not the
-        // terminal's flow control, which the program's output keeps.
-        el_set(editor_, EL_SETTY, "-d", "-isig", "-icrnl", "-inlcr", "-ixon", nullptr);
-        el_set(editor_, EL_CLIENTDATA, this);
-        el_set(editor_, EL_PROMPT, &EditorInput::prompt);
-        el_wset(editor_, EL_GETCFN, &EditorInput::readCode);
-        el_wset(editor_, EL_ADDFN, kProgramFunction, L"the key just read, as the program has it",
-                &EditorInput::onKey);
-        el_wset(editor_, EL_BIND, L"^A", kProgramFunction, nullptr);
-        el_wset(editor_, EL_BIND, L"^J", L"ed-newline", nullptr);
-        el_wset(editor_, EL_BIND, L"^L", L"ed-clear-screen", nullptr);
     }
-    ~EditorInput() override
-    {
-        el_end(editor_);
-        if (errors_ != nullptr) {
-            static_cast<void>(std::fclose(errors_));
-        }
-        std::free(errorText_);
-    }
-    EditorInput(const EditorInput&) = delete;
-    EditorInput& operator=(const EditorInput&) = delete;
 
     bool editsLines() const override { return true; }
 
@@ -120,14 +64,13 @@ protected:
             history.restart();
             lastTab_.clear();
             modes_.keepShellModes();
-            columns_ = terminalColumns();
             int count = 0;
             errno = 0;
             const wchar_t* line = nullptr;
             if (out_) {
                 const EditingSignals signals;
                 modes_.takeBack();
-                line = el_wgets(editor_, &count);
+                line = line_.read(count);
                 setBracketedPaste(false);
             }
             if (std::exchange(dropped_, false)) {
@@ -150,29 +93,20 @@ protected:
             }
             const std::wstring_view typed(line, static_cast<std::size_t>(count));
             history.add(std::wstring(typed.substr(0, typed.find_last_not_of(L'\n') + 1)));
-            line_.clear();
-            appendUtf8(line_, typed);
-            setBuffer(line_.data(), line_.data() + line_.size());
+            bytes_.clear();
+            appendUtf8(bytes_, typed);
+            setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             return true;
         }
     }
 
 private:
-    static EditorInput& of(EditLine* editor)
-    {
-        void* self = nullptr;
-        el_get(editor, EL_CLIENTDATA, &self);
-        return *static_cast<EditorInput*>(self);
-    }
-
-    static char* prompt(EditLine* editor) { return of(editor).prompt_.data(); }
-    static int readCode(EditLine* editor, wchar_t* code) { return of(editor).nextCode(*code); }
-    static unsigned char onKey(EditLine* editor, wint_t) { return of(editor).act(); }
+    char* prompt() override { return prompt_.data(); }
 
     // Reads the terminal until a whole key is there, and gives libedit its code (1), or 0 at
     // the end of input, or -1 with errno when the read fails. A resize, a continue and a stop
     // from outside are seen to first.
-    int nextCode(wchar_t& code)
+    int nextCode(wchar_t& code) override
     {
         modes_.keepEditingModes();
         for (;;) {
@@ -211,11 +145,11 @@ private:
         }
         if (take(Noted::resume) && modes_.editingModesLost()) {
             modes_.takeBack();
-            drawAgain("\r");
+            line_.drawAgain("\r");
         }
         const bool wasResized = take(Noted::resize);
         const int columns = terminalColumns();
-        if ((wasResized || columns != columns_) && columns > 0) {
+        if ((wasResized || columns != line_.drawnColumns()) && columns > 0) {
             redrawForWidth(columns);
         }
     }
@@ -226,50 +160,25 @@ private:
     // there, everything below is cleared, and the line is drawn at the new width.
     void redrawForWidth(int columns)
     {
-        const LineInfoW* line = el_wline(editor_);
         std::wstring before = widen(prompt_);
-        before.append(line->buffer, line->cursor);
+        before.append(line_.text().substr(0, line_.cursor()));
+        const int drawn = line_.drawnColumns() > 0 ? line_.drawnColumns() : columns;
+        const std::size_t up = cursorRowRewrapped(before, static_cast<std::size_t>(drawn),
+                                                  static_cast<std::size_t>(columns));
         std::string move = "\r";
-        const std::size_t up =
-            cursorRowRewrapped(before, static_cast<std::size_t>(columns_ > 0 ? columns_ : columns),
-                               static_cast<std::size_t>(columns));
         if (up > 0) {
             move += "\033[" + std::to_string(up) + "A";
         }
-        move += "\033[J";
-        drawAgain(move.c_str());
-    }
-
-    // The prompt and the line drawn anew after move has taken the cursor to where the prompt is
-    // to start, for the terminal's present size.
-    void drawAgain(const char* move)
-    {
-        show(move);
-        el_resize(editor_);
-        el_wset(editor_, EL_REFRESH);
-        columns_ = terminalColumns();
+        line_.drawAgain(move + "\033[J");
     }
 
     EditedLine current() const
     {
-        const LineInfoW* line = el_wline(editor_);
         EditedLine edited;
-        edited.text.assign(line->buffer, line->lastchar);
-        edited.cursor = static_cast<std::size_t>(line->cursor - line->buffer);
+        edited.text = line_.text();
+        edited.cursor = line_.cursor();
         edited.cut = cut_;
         return edited;
-    }
-
-    // Puts text in the editor's line, the cursor at the given place.
-    void replaceLine(const std::wstring& text, std::size_t cursor)
-    {
-        const LineInfoW* line = el_wline(editor_);
-        el_cursor(editor_, static_cast<int>(line->lastchar - line->cursor));
-        el_wdeletestr(editor_, static_cast<int>(el_wline(editor_)->lastchar - line->buffer));
-        if (!text.empty()) {
-            static_cast<void>(el_winsertstr(editor_, text.c_str()));
-        }
-        el_cursor(editor_, -static_cast<int>(text.size() - cursor));
     }
 
     // Changes the line as change(EditedLine&) does and shows it: a move of the cursor alone, or the
@@ -283,14 +192,14 @@ private:
         change(line);
         cut_ = line.cut;
         if (line.text == before) {
-            el_cursor(editor_, static_cast<int>(line.cursor) - static_cast<int>(cursorBefore));
+            line_.moveCursor(static_cast<int>(line.cursor) - static_cast<int>(cursorBefore));
             return CC_CURSOR;
         }
-        replaceLine(line.text, line.cursor);
+        line_.replace(line.text, line.cursor);
         return CC_REFRESH;
     }
 
-    unsigned char act()
+    unsigned char act() override
     {
         switch (key_.key) {
             case Key::text:
@@ -305,10 +214,8 @@ private:
             case Key::quit:
                 quit();
                 return CC_NORM;
-            case Key::endOrDelete: {
-                const LineInfoW* line = el_wline(editor_);
-                return line->buffer == line->lastchar ? CC_EOF : editWith(Key::deleteNext);
-            }
+            case Key::endOrDelete:
+                return line_.text().empty() ? CC_EOF : editWith(Key::deleteNext);
             case Key::historyBack:
             case Key::historyForward: {
                 std::wstring text = current().text;
@@ -317,7 +224,7 @@ private:
                 if (!moved) {
                     return CC_NORM;
                 }
-                replaceLine(text, text.size());
+                line_.replace(text, text.size());
                 return CC_REFRESH;
             }
             default:
@@ -335,9 +242,7 @@ private:
     unsigned char interruptLine()
     {
         dropped_ = true;
-        const LineInfoW* line = el_wline(editor_);
-        el_cursor(editor_, static_cast<int>(line->lastchar - line->cursor));
-        static_cast<void>(el_winsertstr(editor_, L"^C"));
+        line_.append(L"^C");
         enterNext_ = true;
         return CC_REFRESH;
     }
@@ -347,11 +252,9 @@ private:
     // with bracketed paste off.
     void leaveTerminal(const char* marker)
     {
-        const LineInfoW* line = el_wline(editor_);
         std::string shown;
-        appendUtf8(shown, std::wstring_view(line->cursor, line->lastchar));
-        shown += marker;
-        show(shown.c_str());
+        appendUtf8(shown, line_.text().substr(line_.cursor()));
+        showNow(shown + marker);
         modes_.handOver();
     }
 
@@ -370,7 +273,7 @@ private:
         leaveTerminal(wholeJob ? "^Z" : "");
         const bool stopped = stopWith(SIGTSTP, wholeJob);
         modes_.takeBack();
-        drawAgain(stopped ? "\r" : "\r\n");
+        line_.drawAgain(stopped ? "\r" : "\r\n");
     }
 
     // Ctrl-\ quits the whole job, as the terminal's own key would. Ignored at start, it stays
@@ -413,26 +316,18 @@ private:
         for (const std::string_view keyword : completion.candidates) {
             list.append(list.empty() ? "\n" : "  ").append(keyword);
         }
-        list += '\n';
-        show(list.c_str());
-        el_wset(editor_, EL_REFRESH);
+        line_.showBelow(list + '\n');
         return CC_NORM;
     }
 
     std::span<const std::string_view> keywords_;  // in the order a second Tab lists them
     FdOutBuf& outBuf_;
     std::ostream& out_;
-    // What the editor would tell on standard error (an unknown TERM) is kept in memory and never
-    // shown: standard error carries the program's own failure lines alone.
-    char* errorText_ = nullptr;
-    std::size_t errorSize_ = 0;
-    std::FILE* errors_;
-    EditLine* editor_;
     bool suspendIgnored_;
     bool quitIgnored_;
     TerminalModes modes_;
     KeyReader reader_{STDIN_FILENO, KeyReader::Waits{}};
-    int columns_ = 0;  // the width the line was last drawn for
+    LibeditLine line_{*this, drawnAs()};
     LineHistory menuHistory_;
     LineHistory batchHistory_;
     LineHistory* history_ = &menuHistory_;
@@ -440,7 +335,7 @@ private:
     std::wstring cut_;
     bool enterNext_ = false;
     std::string prompt_;
-    std::string line_;
+    std::string bytes_;  // the line read, in UTF-8
     bool dropped_ = false;
     std::wstring lastTab_;  // the line as the last Tab left it
 };

@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,10 +46,21 @@ bool sameModes(const termios& a, const termios& b)
 
 }  // namespace
 
+void showNow(std::string_view text)
+{
+    static_cast<void>(std::fwrite(text.data(), 1, text.size(), stdout));
+    static_cast<void>(std::fflush(stdout));
+}
+
+int terminalColumns()
+{
+    winsize size{};
+    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
 void setBracketedPaste(bool on)
 {
-    static_cast<void>(std::fputs(on ? kPasteOn.data() : kPasteOff.data(), stdout));
-    static_cast<void>(std::fflush(stdout));
+    showNow(on ? kPasteOn : kPasteOff);
 }
 
 void restoreTerminalFromSignal()

@@ -5,6 +5,14 @@
 
 #include <termios.h>
 
+#include <string_view>
+
+// Writes text to the terminal (standard output) at once.
+void showNow(std::string_view text);
+
+// The terminal's width in columns, or 0 when it does not tell.
+int terminalColumns();
+
 // Turns the terminal's bracketed paste on (only while a line is read) or off.
 void setBracketedPaste(bool on);
 
