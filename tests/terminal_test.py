@@ -951,6 +951,24 @@ def paste_never_ended(program):
     leave(t)
 
 
+@check("ctrl_c_in_paste")
+def ctrl_c_in_paste(program):
+    """Ctrl-C inside a paste whose end marker has not come drops the batch, none of it run, and
+    what is typed next is keys."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type(PASTE_START + "create 1,1+2,2\rcreate 5")
+    t.expect("create 5")
+    t.type("\x03")
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    assert lines[-1] == " " * 80, f"after the dropped paste the floor line is {lines[-1]!r}"
+    leave(t)
+
+
 @check("paste_not_echoed")
 def paste_not_echoed(program):
     """A pasted run of 20,000 answers is read whole before the answers run: the terminal echoes
