@@ -36,7 +36,7 @@ def check(name):
 
 
 def session(program, columns, rows):
-    """A whole session: a batch, Up at the batch prompt, a pasted batch, the view, Ctrl-D; the
+    """A whole session: a batch, Up at the batch prompt, a batch typed ahead, the view, Ctrl-D; the
     terminal's modes as they were at the end."""
     t = Terminal(program, columns, rows)
     t.expect(PROMPT)
@@ -357,9 +357,10 @@ REPORT_CASES = [
 ]
 
 
-def lines_left(t, cases):
-    """Types each case's keys on a batch line of its own; the cases whose line is not the one
-    wanted, as the interpreter names its unknown keyword."""
+def expect_lines_left(program, cases):
+    """Types each case's keys on a batch line of its own: each line must be the one wanted, as
+    the interpreter names its unknown keyword."""
+    t = Terminal(program)
     wrong = []
     for keys, want in cases:
         t.expect(PROMPT)
@@ -371,29 +372,23 @@ def lines_left(t, cases):
         got = re.findall(r"Comando desconhecido: (.*)\n", shown[shown.rfind(BATCH_PROMPT):])
         if got != [want]:
             wrong.append(f"{keys!r} left the line {got}, not {want!r}")
-    return wrong
+    assert not wrong, "; ".join(wrong)
+    t.expect(PROMPT)
+    leave(t)
 
 
 @check("editing_keys")
 def editing_keys(program):
     """Each editing key of the table leaves the line it should: moves, cuts and the yank, the
     Shift, Ctrl and Alt forms, unknown sequences dropped whole, combining marks, Ctrl-V."""
-    t = Terminal(program)
-    wrong = lines_left(t, KEY_CASES)
-    assert not wrong, "; ".join(wrong)
-    t.expect(PROMPT)
-    leave(t)
+    expect_lines_left(program, KEY_CASES)
 
 
 @check("strings_and_reports")
 def strings_and_reports(program):
     """OSC, DCS, APC, PM and SOS strings, an X10 mouse report, a long CSI (xterm's attributes)
     and a DECRPM answer leave nothing in the line; rxvt's ESC [ 7 $ is still Shift-Home."""
-    t = Terminal(program)
-    wrong = lines_left(t, REPORT_CASES)
-    assert not wrong, "; ".join(wrong)
-    t.expect(PROMPT)
-    leave(t)
+    expect_lines_left(program, REPORT_CASES)
 
 
 @check("fresh_lines")
