@@ -47,7 +47,8 @@ protected:
     // past by an empty line, is asked again and so drawn again. A line dropped at the menu is read
     // again; one dropped in a batch ends the batch as an empty line would, and the shell learns
     // that it was dropped. A Ctrl-C while the program ran (SIGINT) drops the rest of a paste and
-    // what was read ahead. Bracketed paste is on only while a line is read.
+    // what was read ahead; a Ctrl-D typed then ends the input once the lines before it are taken.
+    // Bracketed paste is on only while a line is read.
     bool refill() override
     {
         std::string pending = outBuf_.takePendingLine();
@@ -58,6 +59,7 @@ protected:
         if (take(Noted::interrupt)) {
             reader_.dropTypedAhead();
         }
+        reader_.takeTypedAhead();
         LineHistory& history = expected() == Prompt::batch ? batchHistory_ : menuHistory_;
         for (;;) {
             history_ = &history;

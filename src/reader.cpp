@@ -95,6 +95,16 @@ KeyReader::Result KeyReader::next(ReadKey& key)
     }
 }
 
+void KeyReader::takeTypedAhead()
+{
+    // In the normal modes a read takes one line, or the end-of-file mark alone.
+    if (input_.empty() && pasted_ == paste_.size()) {
+        while (!ended_ && readMore(0)) {
+        }
+        interrupted_ = false;
+    }
+}
+
 void KeyReader::dropTypedAhead()
 {
     input_.clear();

@@ -35,6 +35,12 @@ public:
     // and Ctrl-C is the next key.
     Result next(ReadKey& key);
 
+    // Takes, without waiting, what the terminal holds typed ahead while the program ran, when
+    // nothing read is held: in the terminal's normal modes, a line ended by Enter, or its end of
+    // file mark (Ctrl-D), which ends the input here as it would be lost once the editor sets its
+    // modes.
+    void takeTypedAhead();
+
     // Drops the paste held and the bytes read ahead, as the terminal drops what was typed ahead
     // at Ctrl-C.
     void dropTypedAhead();

@@ -1,9 +1,13 @@
 #include "reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -39,9 +43,9 @@ public:
         EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(write_, bytes.data(), bytes.size()));
     }
 
-    // Sends first, and then, once the reader has taken every byte of it, then: the reader sees
-    // the two apart, as a terminal's bytes cut by a pause.
-    std::thread sendCut(std::string first, std::string then) const
+    // Sends first, and then, once the reader has taken every byte of it, then, and closes: the
+    // reader sees the two apart, as a terminal's bytes cut by a pause.
+    std::thread sendCut(std::string first, std::string then)
     {
         send(first);
         return std::thread([this, then] {
@@ -49,6 +53,7 @@ public:
                 std::this_thread::yield();
             }
             send(then);
+            close();
         });
     }
 
@@ -63,6 +68,50 @@ public:
 private:
     int read_;
     int write_;
+};
+
+// A terminal as a pty pair, in its normal modes: the test types at one end, the reader reads the
+// other.
+class Pty {
+public:
+    Pty() : typed_(posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        EXPECT_LE(0, typed_);
+        EXPECT_EQ(0, grantpt(typed_));
+        EXPECT_EQ(0, unlockpt(typed_));
+        read_ = ::open(ptsname(typed_), O_RDWR | O_NOCTTY);
+        EXPECT_LE(0, read_);
+    }
+    ~Pty()
+    {
+        ::close(read_);
+        ::close(typed_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    int readEnd() const { return read_; }
+
+    // Types bytes, and waits until the terminal has a line of them for a reader.
+    void type(std::string_view bytes) const
+    {
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(typed_, bytes.data(), bytes.size()));
+        pollfd ready{read_, POLLIN, 0};
+        EXPECT_EQ(1, poll(&ready, 1, -1));
+    }
+
+    // The modes a line editor reads keys in.
+    void makeRaw() const
+    {
+        termios modes{};
+        EXPECT_EQ(0, tcgetattr(read_, &modes));
+        cfmakeraw(&modes);
+        EXPECT_EQ(0, tcsetattr(read_, TCSANOW, &modes));
+    }
+
+private:
+    int typed_;
+    int read_ = -1;
 };
 
 // The next count keys as a person would see them: text as it is, other keys as <name>, each
@@ -135,6 +184,7 @@ TEST(KeyReader, TakesCtrlCInsideAPasteAsCtrlC)
     Pipe terminal;
     KeyReader reader(terminal.readEnd(), kLongWaits);
     terminal.send("\033[200~ab\rcd\003e\033[D");
+    terminal.close();
     EXPECT_EQ("<interrupt>[e]<left>", keys(reader, 3));
 }
 
@@ -156,4 +206,27 @@ TEST(KeyReader, ReadsTheKeyAfterCtrlVAsText)
     KeyReader reader(terminal.readEnd(), kLongWaits);
     terminal.send("\026\001ab\026\033");
     EXPECT_EQ("[\001][ab][\033]", keys(reader, 3));
+}
+
+// Typed while the program ran, in the terminal's normal modes, a Ctrl-D is the terminal's
+// end-of-file mark, which the terminal loses once the editor sets its own modes: it is taken
+// before, and ends the input after the line typed before it.
+TEST(KeyReader, TakesACtrlDTypedAheadInTheNormalModesAsTheEndOfInput)
+{
+    Pty terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.type("ab\r\004");
+    reader.takeTypedAhead();
+    terminal.makeRaw();
+    terminal.type("c");
+    EXPECT_EQ("[ab]<enter><end of input>", keys(reader, 3));
+}
+
+TEST(KeyReader, TakesNothingTypedAheadWithoutWaiting)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    reader.takeTypedAhead();
+    terminal.send("a");
+    EXPECT_EQ("[a]", keys(reader, 1));
 }
