@@ -142,31 +142,50 @@ constexpr KeyReader::Waits kLongWaits{60'000, 60'000};  // longer than any test 
 
 }  // namespace
 
-TEST(KeyReader, ReadsAPasteWholeAndThenTheKeysAfterIt)
+// What a terminal sent at once, and then its end of input, read as keys: a paste whole and the
+// keys after it, Ctrl-C inside a paste, the key after Ctrl-V.
+TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
 {
-    Pipe terminal;
-    KeyReader reader(terminal.readEnd(), kLongWaits);
-    terminal.send("\033[200~ab\r\ncd\033[Dx\tz\033[201~y\033[D");
-    terminal.close();
-    EXPECT_EQ("[ab]<enter>[cd][[Dx\tz][y]<left><end of input>", keys(reader, 7));
+    struct Case {
+        std::string_view bytes;
+        int keys;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"\033[200~ab\r\ncd\033[Dx\tz\033[201~y\033[D", 7,
+         "[ab]<enter>[cd][[Dx\tz][y]<left><end of input>"},
+        {"\033[200~ab\rcd\003e\033[D", 4, "<interrupt>[e]<left><end of input>"},
+        {"\026\001ab\026\033", 4, "[\001][ab][\033]<end of input>"},
+    };
+    for (const Case& c : cases) {
+        Pipe terminal;
+        KeyReader reader(terminal.readEnd(), kLongWaits);
+        terminal.send(c.bytes);
+        terminal.close();
+        EXPECT_EQ(c.want, keys(reader, c.keys)) << testing::PrintToString(std::string(c.bytes));
+    }
 }
 
-TEST(KeyReader, WaitsForTheRestOfAKeyCutAfterEscBracket)
+// Bytes cut by a pause: the rest of a key cut after ESC [ is waited for, and so is the rest of a
+// paste's end mark.
+TEST(KeyReader, WaitsForTheRestOfWhatACutSplit)
 {
-    Pipe terminal;
-    KeyReader reader(terminal.readEnd(), kLongWaits);
-    std::thread rest = terminal.sendCut("a\033[", "Db");
-    EXPECT_EQ("[a]<left>[b]", keys(reader, 3));
-    rest.join();
-}
-
-TEST(KeyReader, TakesAPasteEndMarkCutByAPause)
-{
-    Pipe terminal;
-    KeyReader reader(terminal.readEnd(), kLongWaits);
-    std::thread rest = terminal.sendCut("\033[200~abc\033[20", "1~d\033[D");
-    EXPECT_EQ("[abc][d]<left>", keys(reader, 3));
-    rest.join();
+    struct Case {
+        std::string first;
+        std::string then;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"a\033[", "Db", "[a]<left>[b]"},
+        {"\033[200~abc\033[20", "1~d\033[D", "[abc][d]<left>"},
+    };
+    for (const Case& c : cases) {
+        Pipe terminal;
+        KeyReader reader(terminal.readEnd(), kLongWaits);
+        std::thread rest = terminal.sendCut(c.first, c.then);
+        EXPECT_EQ(c.want, keys(reader, 3)) << testing::PrintToString(c.first);
+        rest.join();
+    }
 }
 
 TEST(KeyReader, EndsAPasteWhoseEndMarkNeverComesOnceNothingComes)
@@ -179,15 +198,6 @@ TEST(KeyReader, EndsAPasteWhoseEndMarkNeverComesOnceNothingComes)
     EXPECT_EQ("<left><enter>", keys(reader, 2));
 }
 
-TEST(KeyReader, TakesCtrlCInsideAPasteAsCtrlC)
-{
-    Pipe terminal;
-    KeyReader reader(terminal.readEnd(), kLongWaits);
-    terminal.send("\033[200~ab\rcd\003e\033[D");
-    terminal.close();
-    EXPECT_EQ("<interrupt>[e]<left>", keys(reader, 3));
-}
-
 TEST(KeyReader, DropsThePasteHeldAndTheBytesReadAhead)
 {
     Pipe terminal;
@@ -198,14 +208,6 @@ TEST(KeyReader, DropsThePasteHeldAndTheBytesReadAhead)
     terminal.send("x");
     terminal.close();
     EXPECT_EQ("[x]<end of input>", keys(reader, 2));
-}
-
-TEST(KeyReader, ReadsTheKeyAfterCtrlVAsText)
-{
-    Pipe terminal;
-    KeyReader reader(terminal.readEnd(), kLongWaits);
-    terminal.send("\026\001ab\026\033");
-    EXPECT_EQ("[\001][ab][\033]", keys(reader, 3));
 }
 
 // Typed while the program ran, in the terminal's normal modes, a Ctrl-D is the terminal's
