@@ -18,7 +18,9 @@ public:
             return advance(stop < columns_ - column_ ? stop : columns_ - column_);
         }
         if (c < 0x20 || c == 0x7f) {
-            return advance(1) || advance(1);
+            advance(1);  // '^' and a letter, narrow both: neither is moved to the next row
+            advance(1);
+            return false;
         }
         const int width = wcwidth(c);
         return advance(width >= 0 ? static_cast<std::size_t>(width) : 1);
