@@ -1043,6 +1043,8 @@ def kill_stopped(program):
     start = t.mark
     t.type("kill %1\r")
     t.wait_for(lambda: process_state(pid) in (None, "Z"), "the stopped program to end")
+    # Typed before the shell's next prompt, a command would be echoed by the terminal as well.
+    t.expect(SHELL_PROMPT)
     expect_sane_modes(t)
     shown = t.text()[start:]
     assert "Terminated" in shown, f"the shell did not tell the program's end: {shown!r}"
