@@ -84,13 +84,14 @@ def children(pid):
 
 
 class Terminal:
-    def __init__(self, program, columns=80, rows=25, env=None, stderr=None, write_only=False,
-                 editor=True):
+    def __init__(self, program, columns=80, rows=25, env=None, stdout=None, stderr=None,
+                 write_only=False, editor=True):
         """Runs program (a path, or a command as a list) on a new pseudo-terminal, its controlling
-        terminal, with TERM=xterm and LANG=C.UTF-8 unless env says otherwise; standard error goes
-        to the terminal too, unless stderr is given. With write_only, standard input is the
-        terminal opened for writing only: still a terminal, but one that cannot be read. Without
-        editor, the program is expected to leave the line to the terminal's own editing."""
+        terminal, with TERM=xterm and LANG=C.UTF-8 unless env says otherwise; standard output
+        and standard error go to the terminal too, unless given. With write_only, standard input
+        is the terminal opened for writing only: still a terminal, but one that cannot be read.
+        Without editor, the program is expected to leave the line to the terminal's own
+        editing."""
         self.editor = editor
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
@@ -98,18 +99,23 @@ class Terminal:
         # Read before the program starts, since it changes them as soon as it edits a line.
         self.initial_modes = termios.tcgetattr(slave)[3] & LOCAL_MODES
 
-        # Standard output is the terminal opened for reading and writing: Linux makes a terminal
-        # the controlling one without privilege only through such a descriptor.
+        slave_name = os.ttyname(slave)
+
+        # Through the terminal opened for reading and writing: Linux makes a terminal the
+        # controlling one without privilege only through such a descriptor.
         def become_terminal_owner():
-            fcntl.ioctl(1, termios.TIOCSCTTY, 0)
+            fd = os.open(slave_name, os.O_RDWR | os.O_NOCTTY)
+            fcntl.ioctl(fd, termios.TIOCSCTTY, 0)
+            os.close(fd)
 
         command = program if isinstance(program, list) else [program]
-        given = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NOCTTY) if write_only else slave
-        self.process = subprocess.Popen(command, stdin=given, stdout=slave,
+        given = os.open(slave_name, os.O_WRONLY | os.O_NOCTTY) if write_only else slave
+        self.process = subprocess.Popen(command, stdin=given,
+                                        stdout=slave if stdout is None else stdout,
                                         stderr=slave if stderr is None else stderr,
                                         env=env, start_new_session=True,
                                         preexec_fn=become_terminal_owner)
-        self.slave_name = os.ttyname(slave)
+        self.slave_name = slave_name
         os.close(slave)
         if write_only:
             os.close(given)

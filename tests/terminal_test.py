@@ -12,6 +12,7 @@ import re
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unicodedata
@@ -758,6 +759,41 @@ check("unset_term")(lambda program: without_editor(
     program, {k: v for k, v in dict(os.environ, LANG="C.UTF-8").items() if k != "TERM"}, "4\r"))
 
 
+@check("interrupt_output_redirected")
+def interrupt_output_redirected(program):
+    """With standard input a terminal and the output a file, the terminal edits the line itself,
+    and Ctrl-C drops the line at the menu and the batch in a batch, keeping the world; the
+    program ends with status 0."""
+    with tempfile.TemporaryFile() as out:
+        t = Terminal(program, stdout=out, editor=False)
+
+        def written():
+            out.seek(0)
+            return out.read().decode()
+
+        def answer(keys, wanted):
+            """Types keys once the program reads, and waits until the file holds wanted more."""
+            count = written().count(wanted)
+            t.wait_for(t.asleep, "the program to read")
+            t.type(keys)
+            t.wait_for(lambda: written().count(wanted) > count and t.asleep(),
+                       f"{wanted!r} written once more")
+
+        answer("1\rcreate 10,0+3,2\r\r", "Gravidade aplicada.\n")
+        for keys, dropped in (("12", PROMPT), ("1\rcreate 20,0+2,2\rcreate 30",
+                                               "Lote cancelado: nenhum comando foi executado.\n")):
+            t.type(keys)
+            t.expect(keys.rsplit("\r", 1)[-1])  # as the terminal echoes it
+            answer("\x03", dropped)
+        answer("2\r", "\nMenu:\n")
+        floor = [line for line in written().split("\n") if line.startswith(" " * 10 + "XXX")]
+        assert floor == [(" " * 10 + "XXX").ljust(80)] * 2, f"the plane's lines are {floor}"
+        t.type("4\r")
+        status = t.finish()
+        assert status == 0, f"exit status {status}"
+        assert written().endswith("Saindo...\n"), f"the output ends {written()[-80:]!r}"
+
+
 @check("continued_in_foreground")
 def continued_in_foreground(program):
     """SIGCONT sent to the program while it edits in the foreground (not after a stop) draws
@@ -962,6 +998,26 @@ def ctrl_c_in_paste(program):
     lines = shown_view(t)
     assert lines[-1] == " " * 80, f"after the dropped paste the floor line is {lines[-1]!r}"
     leave(t)
+
+
+@check("ctrl_d_in_pasted_run")
+def ctrl_d_in_pasted_run(program):
+    """A Ctrl-D typed while a pasted run of answers runs ends the input once the pasted lines
+    before it have run: every view is shown, then "Saindo...", status 0."""
+    views = 200
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * views))
+    t.expect("Gravidade aplicada.\n")
+    t.expect("\nMenu:\n")
+    t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+    wait_blocked_writing(t)
+    t.type("\x04")
+    t.expect("Saindo...\n")
+    status = t.finish()
+    assert status == 0, f"exit status {status}"
+    shown = t.text().split("\n").count("XX".ljust(80)) // 2
+    assert shown == views, f"{shown} of the {views} pasted views were shown"
 
 
 @check("paste_not_echoed")
