@@ -158,7 +158,7 @@ class Terminal:
                 if not data:
                     return came > 0
                 came += len(data)
-                if came > 1 << 20:
+                if came > 1 << 18:
                     return True
                 until = 0  # what is there at once, no more
             elif came or not ready_out or time.monotonic() >= until:

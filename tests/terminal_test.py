@@ -943,6 +943,37 @@ def paste_cut_by_ctrl_c(program):
     leave(t)
 
 
+@check("paste_cut_by_ctrl_z")
+def paste_cut_by_ctrl_z(program):
+    """Ctrl-Z while a long pasted run of answers runs, under an interactive bash: the terminal
+    throws away what it still held, the paste's end marker among it; after fg the pasted answers
+    run to the last, and the next line is edited with keys again."""
+    views = 3000
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    t.type(paste("2\r" * views + "3\r"))
+    t.expect("\nMenu:\n")
+    t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+    wait_until(lambda: blocked_writing(pid), "the program's output to be held up")
+    t.type("\x1a")
+    t.expect("Stopped")
+    t.expect(SHELL_PROMPT)
+    t.type("fg\r")
+    # The terminal threw away the output it held too: the last pasted answer is the one seen.
+    t.expect("Mundo dos retângulos resetado.\n")
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("12\x7f\r")
+    t.expect(BATCH_PROMPT)
+    wait_editor_modes(t)
+    t.type("\x03")
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+
+
 def batch_line_after(t, keys, pause_after, rest):
     """Types keys on a batch line, waits until the program has read them, waits pause_after
     seconds, types rest, and gives the line the interpreter names as unknown."""
@@ -1004,7 +1035,7 @@ def ctrl_c_in_paste(program):
 def ctrl_d_in_pasted_run(program):
     """A Ctrl-D typed while a pasted run of answers runs ends the input once the pasted lines
     before it have run: every view is shown, then "Saindo...", status 0."""
-    views = 200
+    views = 1000  # far more than the terminal holds, so that the output is held up
     t = Terminal(program)
     t.expect(PROMPT)
     t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * views))
