@@ -9,6 +9,7 @@ Usage: terminal_test.py PROGRAM [CHECK...]    (every check when none is named)
 """
 import os
 import re
+import select
 import signal
 import subprocess
 import sys
@@ -180,7 +181,8 @@ def interrupt_piped(program):
         written = b""
         until = time.monotonic() + DEADLINE_SECONDS
         while BATCH_PROMPT.encode() not in written and time.monotonic() < until:
-            written += process.stdout.read1(65536)
+            if select.select([process.stdout], [], [], until - time.monotonic())[0]:
+                written += process.stdout.read1(65536)
         assert BATCH_PROMPT.encode() in written, f"the program wrote only {written!r}"
         wait_until(lambda: process_state(process.pid) == "S", "the program to wait for input")
         process.send_signal(signal.SIGINT)
