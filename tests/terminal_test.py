@@ -418,11 +418,15 @@ def fresh_lines(program):
 
 def blocked_writing(pid):
     """Whether the process waits in a write to its standard output (the terminal not read)."""
+    if not os.path.exists("/proc/self/syscall"):
+        raise Skipped("this system does not show what a process waits in (/proc/PID/syscall)")
     try:
         with open(f"/proc/{pid}/syscall") as call:
             return call.read().split()[:2] == ["1", "0x1"]
     except PermissionError:
         raise Skipped("this account may not read what a process waits in (/proc/PID/syscall)")
+    except FileNotFoundError:  # the process has ended
+        return False
 
 
 def wait_blocked_writing(t):
