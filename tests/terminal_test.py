@@ -1028,7 +1028,7 @@ def ctrl_c_in_paste(program):
     t.type("1\r")
     t.expect(BATCH_PROMPT)
     t.type(PASTE_START + "create 1,1+2,2\rcreate 5")
-    t.expect("create 5")
+    t.wait_read_all()  # the program holds the paste and waits for its end
     t.type("\x03")
     t.expect("Lote cancelado: nenhum comando foi executado.\n")
     t.expect(PROMPT)
