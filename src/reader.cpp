@@ -158,7 +158,12 @@ void KeyReader::readPaste()
         const std::size_t end = input_.find(kPasteEnd);
         const std::size_t interrupt = input_.find(kInterrupt);
         if (interrupt != std::string::npos && interrupt < end) {
+            // The paste goes, and so does its rest as far as its end mark came with it: a
+            // paste that holds Ctrl-C runs none of its lines.
             std::string().swap(paste_);
+            if (end != std::string::npos) {
+                input_.erase(interrupt + 1, end + kPasteEnd.size() - interrupt - 1);
+            }
             input_.erase(0, interrupt);
             return;
         }

@@ -32,7 +32,7 @@ public:
     // Reads until a key is whole, and gives it. Returns Result::signal when a signal interrupted
     // the wait for the terminal (call again once it is seen to), end at its end of input, failure
     // (errno set) when a read fails. Ctrl-C (byte 3) inside a paste ends it: the paste is dropped,
-    // and Ctrl-C is the next key.
+    // with its rest as far as its end mark has come, and Ctrl-C is the next key.
     Result next(ReadKey& key);
 
     // Takes, without waiting, what the terminal holds typed ahead while the program ran, when

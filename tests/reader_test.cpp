@@ -155,6 +155,7 @@ TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
         {"\033[200~ab\r\ncd\033[Dx\tz\033[201~y\033[D", 7,
          "[ab]<enter>[cd][[Dx\tz][y]<left><end of input>"},
         {"\033[200~ab\rcd\003e\033[D", 4, "<interrupt>[e]<left><end of input>"},
+        {"\033[200~ab\003cd\rx\033[201~y", 3, "<interrupt>[y]<end of input>"},
         {"\026\001ab\026\033", 4, "[\001][ab][\033]<end of input>"},
     };
     for (const Case& c : cases) {
