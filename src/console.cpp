@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "signals.h"
+
 std::string FdOutBuf::takePendingLine()
 {
     char* start = pptr();
@@ -92,34 +94,17 @@ bool FdInput::refill()
     return false;
 }
 
-namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
-
-}  // namespace
-
 // SIGINT is caught without restarting the read, so that the read returns at once.
 CookedTerminalInput::CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream& out)
     : FdInput(fd, out), outBuf_(outBuf)
 {
-    struct sigaction given {};
-    if (sigaction(SIGINT, nullptr, &given) == 0 && given.sa_handler != SIG_IGN) {
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        handling_ = sigaction(SIGINT, &action, nullptr) == 0;
-    }
+    handling_ = !isIgnored(SIGINT) && setDisposition(SIGINT, noteInterrupt);
 }
 
 CookedTerminalInput::~CookedTerminalInput()
 {
     if (handling_) {
-        static_cast<void>(std::signal(SIGINT, SIG_DFL));
+        setDisposition(SIGINT, SIG_DFL);
     }
 }
 
@@ -129,7 +114,7 @@ bool CookedTerminalInput::refill()
 {
     prompt_ = outBuf_.takePendingLine();
     out() << prompt_;
-    interrupted = 0;
+    static_cast<void>(take(Noted::interrupt));
     return FdInput::refill();
 }
 
@@ -137,19 +122,16 @@ bool CookedTerminalInput::refill()
 // line.
 std::optional<bool> CookedTerminalInput::afterInterrupt()
 {
-    if (interrupted == 0) {
+    if (!take(Noted::interrupt)) {
         return std::nullopt;
     }
-    interrupted = 0;
     out() << '\n';
     if (expected() == Prompt::menu) {
         out() << prompt_;
         out().flush();
         return std::nullopt;
     }
-    interrupt();
-    static constexpr char kEmptyLine[] = "\n";
-    setBuffer(kEmptyLine, kEmptyLine + 1);
+    dropBatch();
     return true;
 }
 

@@ -20,8 +20,9 @@ class Input {
 public:
     virtual ~Input() = default;
 
-    // Whether the lines are typed at a terminal, through the line editor.
-    virtual bool atTerminal() const { return false; }
+    // Whether the lines are typed through the line editor (at a terminal, with line editing
+    // built in), which leaves the cursor on the prompt's line at the end of input.
+    virtual bool editsLines() const { return false; }
 
     // Tells the source which prompt the next line answers.
     void expect(Prompt prompt) { prompt_ = prompt; }
@@ -50,7 +51,13 @@ protected:
         end_ = end;
     }
     Prompt expected() const { return prompt_; }
-    void interrupt() { interrupted_ = true; }
+    // Ends the batch being typed as an empty line would, and marks it dropped.
+    void dropBatch()
+    {
+        interrupted_ = true;
+        static constexpr char kEmptyLine[] = "\n";
+        setBuffer(kEmptyLine, kEmptyLine + 1);
+    }
     void failRead(int error) { readError_ = error; }
 
 private:

@@ -1,4 +1,5 @@
-// editor: the line editor at a terminal: libedit, its key table and keyword completion.
+// editor: the input typed at a terminal through the line editor: the lines handed to the shell,
+// what each key does to them, the stops and the redraws.
 #pragma once
 
 #include <memory>

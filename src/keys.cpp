@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "utf8.h"
+
 namespace {
 
 struct Binding {
@@ -79,8 +81,7 @@ constexpr Binding kKeys[] = {
 
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kPasteEnd = "\x1b[201~";
-// Longer than any key a terminal sends: a sequence that goes on past it is dropped.
-constexpr std::size_t kLongestSequence = 32;
+constexpr char kBell = '\x07';
 
 constexpr DecodedKey needMore{Key::ignored, 0, 0};
 
@@ -92,52 +93,6 @@ DecodedKey dropped(std::size_t length)
 bool isControl(unsigned char c)
 {
     return c < 0x20 || c == 0x7f;
-}
-
-// One UTF-8 character at the front of bytes: its code and length; an invalid byte gives code -1
-// and the length to drop, an incomplete character length 0 while more may come.
-struct Utf8 {
-    long code;
-    std::size_t length;
-};
-
-Utf8 decodeUtf8(std::string_view bytes, bool more)
-{
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    long code = 0;
-    unsigned char low = 0x80;   // the range of the second byte, which rules out overlong forms,
-    unsigned char high = 0xbf;  // surrogates and codes past U+10FFFF
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-        code = lead & 0x1f;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        code = lead & 0x0f;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        code = lead & 0x07;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return {-1, 1};
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (k == bytes.size()) {
-            return {-1, more ? 0 : k};
-        }
-        const auto c = static_cast<unsigned char>(bytes[k]);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xbf)) {
-            return {-1, k};
-        }
-        code = code << 6 | (c & 0x3f);
-    }
-    return {code, length};
 }
 
 // A character as text; C1 control codes are dropped like bytes that are not UTF-8.
@@ -259,29 +214,31 @@ Sequence readSequence(std::string_view bytes, bool more)
 {
     const char introducer = bytes[1];
     std::size_t k = 2;
-    if (introducer == '[' && bytes.size() > 2 && bytes[2] == '[') {
-        // The Linux console's F1 to F5: ESC [ [ and a letter.
-        if (bytes.size() < 4) {
+    if (introducer == '[' && bytes.size() > 2 && (bytes[2] == '[' || bytes[2] == 'M')) {
+        // The Linux console's F1 to F5: ESC [ [ and a letter. An X10 mouse report: ESC [ M and
+        // three bytes of any value.
+        const std::size_t length = bytes[2] == '[' ? 4 : 6;
+        if (bytes.size() < length) {
             return {{}, more ? 0 : bytes.size()};
         }
-        return {{}, 4};
+        return {{}, length};
     }
-    // Only so many bytes are looked at, so that a sequence too long for any key is dropped at
-    // the same byte however the reads cut it.
-    const std::size_t limit = std::min(bytes.size(), kLongestSequence);
+    // A sequence is read to its final byte however long it is (a terminal's reply to a query
+    // can be), so that it is dropped whole and at the same byte however the reads cut it.
     const std::size_t parametersStart = k;
-    while (k < limit && bytes[k] >= 0x30 && bytes[k] <= 0x3f) {
+    while (k < bytes.size() && bytes[k] >= 0x30 && bytes[k] <= 0x3f) {
         ++k;
     }
     const std::size_t parametersEnd = k;
     // rxvt ends its Shift forms (ESC [ 7 $, Shift-Home) with '$', an intermediate byte by the
-    // grammar: after a number it is the final byte, since no key sends an intermediate byte.
-    const bool rxvtShift = introducer == '[' && k > parametersStart && k < limit && bytes[k] == '$';
-    while (!rxvtShift && k < limit && bytes[k] >= 0x20 && bytes[k] <= 0x2f) {
+    // grammar: after a lone number it is the final byte, since no key sends an intermediate byte.
+    // After other parameters it is the intermediate of a report (ESC [ ? 2004 ; 1 $ y).
+    const std::string_view parameters = bytes.substr(parametersStart, k - parametersStart);
+    const bool rxvtShift = introducer == '[' && !parameters.empty() &&
+                           parameters.find_first_not_of("0123456789") == std::string_view::npos &&
+                           k < bytes.size() && bytes[k] == '$';
+    while (!rxvtShift && k < bytes.size() && bytes[k] >= 0x20 && bytes[k] <= 0x2f) {
         ++k;
-    }
-    if (k == kLongestSequence) {
-        return {{}, k};
     }
     if (k == bytes.size()) {
         return {{}, more ? 0 : k};
@@ -290,9 +247,31 @@ Sequence readSequence(std::string_view bytes, bool more)
     if (!rxvtShift && (final < 0x40 || final > 0x7e)) {
         return {{}, k};  // broken off: dropped up to the byte that does not belong
     }
-    return {nameOf(introducer, bytes.substr(parametersStart, parametersEnd - parametersStart),
-                   k > parametersEnd, final),
-            k + 1};
+    return {nameOf(introducer, parameters, k > parametersEnd, final), k + 1};
+}
+
+// A string a terminal sends (OSC: ESC ], DCS: ESC P, APC: ESC _, PM: ESC ^, SOS: ESC X), read
+// to its terminator, ESC \ or BEL, to be dropped whole. A string holds no control byte: another
+// one (an Enter typed after Alt-Shift-X, or an ESC that does not begin the terminator) ends it
+// before that byte, which is read as the key it is.
+DecodedKey terminalString(std::string_view bytes, bool more)
+{
+    for (std::size_t k = 2; k < bytes.size(); ++k) {
+        const char c = bytes[k];
+        if (c == kBell) {
+            return dropped(k + 1);
+        }
+        if (c == kEsc && k + 1 == bytes.size()) {
+            break;
+        }
+        if (c == kEsc && bytes[k + 1] == '\\') {
+            return dropped(k + 2);
+        }
+        if (isControl(static_cast<unsigned char>(c))) {
+            return dropped(k);
+        }
+    }
+    return more ? needMore : dropped(bytes.size());
 }
 
 DecodedKey keyOf(const std::string& name, std::size_t length)
@@ -309,6 +288,9 @@ DecodedKey escape(std::string_view bytes, bool more)
         return more ? needMore : dropped(1);  // Escape alone does nothing
     }
     const char second = bytes[1];
+    if (std::string_view("]P_^X").find(second) != std::string_view::npos) {
+        return terminalString(bytes, more);
+    }
     if (second == '[' || (second == 'O' && bytes.size() > 2)) {
         const Sequence sequence = readSequence(bytes, more);
         if (sequence.length == 0) {

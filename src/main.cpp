@@ -175,7 +175,7 @@ int runMenuStep(Input& in, Shell& shell, std::ostream& out)
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
-            if (in.atTerminal()) {
+            if (in.editsLines()) {
                 printText(out, "\n");  // the prompt is left unanswered on its line
             }
             answer = 4;

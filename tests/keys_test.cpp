@@ -106,6 +106,9 @@ TEST(Keys, ReadsOneUtf8Character)
         {"\357\277\275"sv, L'\ufffd', 3},
         {"\360\237\230\200"sv, L'\U0001f600', 4},
         {"\360\220\215\210"sv, L'\U00010348', 4},
+        {"\360\220\200\200"sv, L'\U00010000', 4},  // the first four-byte character
+        {"\361\200\200\200"sv, L'\U00040000', 4},
+        {"\364\217\277\277"sv, L'\U0010ffff', 4},  // the last character
     };
     for (const Case& c : cases) {
         for (const bool more : {false, true}) {
@@ -125,6 +128,7 @@ TEST(Keys, DropsBytesThatAreNotUtf8)
         "\300\200"sv,          // an overlong NUL
         "\301\277"sv,          // an overlong DEL
         "\340\200\200"sv,      // an overlong three-byte form
+        "\360\200\200\200"sv,  // an overlong four-byte form
         "\355\240\200"sv,      // a surrogate
         "\364\220\200\200"sv,  // past U+10FFFF
         "\370\210\200\200\200"sv,
@@ -208,6 +212,7 @@ TEST(Keys, ReadsEscapeSequencesWhole)
         {"\033[3;5~"sv, Key::killWordAfter},
         {"\033[3;3~"sv, Key::killWordAfter},
         {"\033d"sv, Key::killWordAfter},
+        {"\033[0003~"sv, Key::deleteNext},  // a number of four digits
     };
     for (const KeyCase& c : cases) {
         expectWholeKey(c);
@@ -226,6 +231,9 @@ TEST(Keys, ReadsAModifiedKeyAsTheKeyWithoutItsModifiers)
         {"\033[1;5A"sv, Key::historyBack},
         {"\033[1;2A"sv, Key::historyBack},
         {"\033[1;3B"sv, Key::historyForward},
+        {"\033[1;1D"sv, Key::left},  // ";1": no modifier held
+        {"\033[1;1C"sv, Key::right},
+        {"\033[3;1~"sv, Key::deleteNext},
         // rxvt's Shift forms end in '$'.
         {"\033[7$"sv, Key::home},
         {"\033[8$"sv, Key::end},
@@ -255,7 +263,8 @@ TEST(Keys, DropsUnknownSequencesWhole)
         "\033[<0;10;5M"sv,  // a mouse report
         "\033[?2004h"sv,    // private parameters
         "\033x"sv,          // Alt and a letter the table does not have
-        "\033X"sv,
+        "\033Q"sv,
+        "\033[00003~"sv,   // a number of five digits is no key's
         "\033\303\251"sv,  // Alt-é
     };
     for (const std::string_view bytes : cases) {
@@ -280,9 +289,42 @@ TEST(Keys, WaitsForTheRestOfAKey)
     }
 }
 
-// A sequence too long for any key is dropped at the same byte, whether the bytes after it have
-// come or are still to come: the reads' cuts do not change what is left as text.
-TEST(Keys, DropsAnOverlongSequenceAtTheSameByteHoweverItIsCut)
+// The strings and reports a terminal sends are dropped whole, however long, and the key after
+// them is read.
+TEST(Keys, DropsTerminalStringsAndReportsWhole)
+{
+    const std::string_view cases[] = {
+        "\033]0;title\a"sv,                                   // OSC, ended by BEL
+        "\033]11;rgb:0000/0000/0000\033\\"sv,                 // ended by ST
+        "\033]0;t\303\255tulo\a"sv,                           // with UTF-8 in it
+        "\033P>|XTerm(388)\033\\"sv,                          // DCS
+        "\033_Gi=1;OK\033\\"sv,                               // APC
+        "\033^note\033\\"sv,                                  // PM
+        "\033Xtext\033\\"sv,                                  // SOS
+        "\033[M !!"sv,                                        // an X10 mouse report
+        "\033[M\377\377\377"sv,                               // at its far corner
+        "\033[?64;1;2;6;9;15;16;17;18;21;22;28c"sv,           // DA1, over 32 bytes
+        "\033[?2004;1$y"sv,                                   // DECRPM
+        "\033[2004;2$y"sv,                                    // DECRPM of an ANSI mode
+        "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17m"sv,  // a long CSI
+    };
+    for (const std::string_view bytes : cases) {
+        expectWholeKey({bytes, Key::ignored});
+        EXPECT_EQ(L"x", keysIn(std::string(bytes) + "x", KeyMode::keys)) << shown(bytes);
+        // Cut anywhere, the string waits for its rest.
+        for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+            EXPECT_EQ(0u, decodeKey(bytes.substr(0, cut), KeyMode::keys, true).length)
+                << shown(bytes) << " cut at " << cut;
+        }
+    }
+    // A control byte ends a string that has no terminator: an Enter after Alt-Shift-X is Enter.
+    EXPECT_EQ(L"<enter>c", keysIn("\033Xab\rc"sv, KeyMode::keys));
+    EXPECT_EQ(L"<left>", keysIn("\033]0;ab\033[D"sv, KeyMode::keys));
+}
+
+// A long sequence is dropped at the same byte, whether the bytes after it have come or are still
+// to come: the reads' cuts do not change what is left as text.
+TEST(Keys, DropsALongSequenceAtTheSameByteHoweverItIsCut)
 {
     const std::string sequence = "\033[" + std::string(40, ' ') + "~x";
     const DecodedKey whole = decodeKey(sequence, KeyMode::keys, false);

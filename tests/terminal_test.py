@@ -1,326 +1,190 @@
 #!/usr/bin/env python3
-"""Drives the program through a pseudo-terminal, as a person at a terminal would use it.
+"""The program as a person at a terminal uses it, one check by name each (CTest runs each as
+terminal.NAME): on a pseudo-terminal of its own, under an interactive bash with job control, and
+on a real screen (tmux; skipped when it is missing). terminal_harness.py holds the terminals, the
+waits and the runner; each check here says in its first line what it shows.
 
-Waits for each prompt before typing (text awaited with a deadline, no fixed sleeps), types a
-batch, recalls an earlier command with the Up arrow and runs it, pastes a three-line batch at
-once, views the plane and leaves with Ctrl-D, which moves to a fresh line before "Saindo...".
-Runs at 80x25 and at 132x40. Then: the menu and the batch prompt keep separate histories; Tab
-completes keywords at the batch prompt and nothing at the menu; Ctrl-C drops the line at the menu
-and the whole batch at the batch prompt, keeping the world; the terminal's modes are as they were
-once the program ends; and with standard input not a terminal, SIGINT still ends the program.
-Under an interactive bash, Ctrl-Z stops the program at either prompt, three times on one line,
-the terminal back in its usual modes each time and the line kept through fg, and Ctrl-\\ quits,
-shown as ^\\. Under a wrapper script, Ctrl-Z stops the whole job at the first press and Ctrl-\\
-reaches the wrapper too. With no locale set, accented letters are edited as typed. Each editing
-key of a table leaves the line it should: moves, cuts back to white space or to punctuation and
-the yank, Shift, Ctrl and Alt forms of keys and unknown sequences (dropped whole), Alt-x and Alt-X
-(nothing), Down on the typed line, a letter with a combining mark taken as one, Ctrl-V. Down keeps
-the line being typed, also after Up. At the menu, Ctrl-C after Alt-x drops the line, and 3 with
-Ctrl-Delete answers 3 once. Bracketed paste is on while a line is read and off for every output,
-at a stop, at Ctrl-\\ and at the end; a pasted batch runs once, its lines shown, and a pasted Tab
-is the Tab that a pipe would give. Ctrl-D in a batch and an empty line at the menu leave no line
-unended and no prompt unshown; Ctrl-C while the output is blocked keeps the program and the
-world; an unknown TERM leaves standard error empty and, at 40 columns, moves over a long line
-without writing it again. With TERM dumb or unset the terminal edits the line itself and Ctrl-C
-still drops the line or the batch. SIGCONT while editing in the foreground draws nothing. A read
-that fails at a terminal is told on standard error, with status 1. On a real screen (tmux;
-skipped when it is missing), a long line is drawn for the new width after a resize while stopped
-and one while editing, and so are a line recalled with Up and a long answer after the menu's
-prompt. Only two waits are fixed: the blocked output, and a signal sent to a piped program that
-must first have started; tmux's screen is polled.
-Usage: terminal_test.py PROGRAM
+Usage: terminal_test.py PROGRAM [CHECK...]    (every check when none is named)
+       terminal_test.py --list                (the names of the checks)
 """
-import fcntl
 import os
 import re
 import select
-import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
 import termios
 import time
+import unicodedata
 
-DEADLINE_SECONDS = 15
-OUTPUT_CAP = 16 << 20
-PROMPT = "Escolha uma opcao: "
-BATCH_PROMPT = "confirmar):"
-UP, DOWN, LEFT = "\x1b[A", "\x1b[B", "\x1b[D"
-LOCAL_MODES = termios.ICANON | termios.ECHO | termios.ISIG
-PASTE_ON, PASTE_OFF = b"\x1b[?2004h", b"\x1b[?2004l"
-PASTE_START, PASTE_END = "\x1b[200~", "\x1b[201~"
-CONTROL_SEQUENCE = re.compile(r"\x1b(\[[0-9;?]*[ -/]*[@-~]|[@-Z\\-_])")
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+from terminal_harness import (BATCH_PROMPT, DEADLINE_SECONDS, DOWN, LEFT, OUTPUT_CAP,
+                              PASTE_END, PASTE_OFF, PASTE_ON, PASTE_START, PROMPT, SHELL_PROMPT,
+                              UP, Screen, Skipped, Terminal, command_line, drawn_after,
+                              expect_sane_modes, last_row, leave, local_modes, process_state,
+                              program_under, run, shell_terminal, shown_view, wait_editor_modes,
+                              wait_until)
+
+CHECKS = {}
 
 
-class Terminal:
-    def __init__(self, program, columns=80, rows=25, env=None, stderr=None, write_only=False,
-                 editor=True):
-        """Runs program (a path, or a command as a list) on a new pseudo-terminal, with TERM=xterm
-        and LANG=C.UTF-8 unless env says otherwise; standard error goes to the terminal too,
-        unless stderr is given. With write_only, standard input is the terminal opened for
-        writing only: still a terminal, but one that cannot be read. Without editor, the program
-        is expected to leave the line to the terminal's own editing."""
-        self.editor = editor
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        env = env if env is not None else dict(os.environ, TERM="xterm", LANG="C.UTF-8")
-        # Read before the program starts, since it changes them as soon as it edits a line.
-        self.initial_modes = termios.tcgetattr(slave)[3] & LOCAL_MODES
-
-        def become_terminal_owner():
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        command = program if isinstance(program, list) else [program]
-        given = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NOCTTY) if write_only else slave
-        self.process = subprocess.Popen(command, stdin=given, stdout=slave,
-                                        stderr=slave if stderr is None else stderr,
-                                        env=env, start_new_session=True,
-                                        preexec_fn=become_terminal_owner)
-        self.slave_name = os.ttyname(slave)
-        os.close(slave)
-        if write_only:
-            os.close(given)
-        self.master = master
-        self.raw = b""
-        self.mark = 0
-
-    def text(self):
-        """What the screen was sent, without control sequences and carriage returns."""
-        return CONTROL_SEQUENCE.sub("", self.raw.decode("utf-8", "replace")).replace("\r", "")
-
-    def read_some(self, until):
-        ready, _, _ = select.select([self.master], [], [], max(0.0, until - time.monotonic()))
-        if ready:
-            try:
-                data = os.read(self.master, 65536)
-            except OSError:  # the program has ended and closed the terminal
-                data = b""
-            self.raw += data
-            if len(self.raw) > OUTPUT_CAP:
-                raise AssertionError(f"the program wrote more than {OUTPUT_CAP} bytes")
-            return bool(data)
-        return False
-
-    def expect(self, wanted):
-        """Waits until wanted appears after the mark, then moves the mark past it. After a
-        prompt, also until the editor reads keys: libedit draws its prompt a moment before it
-        takes the terminal, and a key typed sooner is the terminal's (Ctrl-Z and Ctrl-C throw
-        away what was typed before them, a Ctrl-D is lost, letters are echoed twice)."""
-        until = time.monotonic() + DEADLINE_SECONDS
-        while True:
-            found = self.text().find(wanted, self.mark)
-            if found >= 0:
-                self.mark = found + len(wanted)
-                if self.editor and wanted.endswith((PROMPT, BATCH_PROMPT)):
-                    self.wait_editing()
-                return self.text()[:self.mark]
-            if time.monotonic() >= until or not (self.read_some(until) or time.monotonic() < until):
-                raise AssertionError(f"waited {DEADLINE_SECONDS} s for {wanted!r}")
-
-    def type(self, keys):
-        os.write(self.master, keys.encode())
-
-    def wait_editing(self):
-        """Waits until the editor reads a key: the terminal out of canonical mode, the program
-        asleep. A batch line has no prompt to wait for, and a control key typed ahead while the
-        terminal is between lines is the terminal's (Ctrl-D its end-of-file mark, Ctrl-C its
-        signal), not the editor's."""
-        self.wait_for(lambda: self.asleep() and not local_modes(self) & termios.ICANON,
-                      "the editor to read a key")
-
-    def asleep(self):
-        with open(f"/proc/{self.process.pid}/stat") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] == "S"
-
-    def wait_for(self, ready, what):
-        """Reads the output until ready() holds."""
-        until = time.monotonic() + DEADLINE_SECONDS
-        while time.monotonic() < until:
-            if ready():
-                return
-            self.read_some(time.monotonic() + 0.01)
-        raise AssertionError(f"waited {DEADLINE_SECONDS} s for {what}")
-
-    def finish(self, close=True):
-        until = time.monotonic() + DEADLINE_SECONDS
-        while self.process.poll() is None and time.monotonic() < until:
-            self.read_some(min(until, time.monotonic() + 0.05))
-        if self.process.poll() is None:
-            self.process.kill()
-            raise AssertionError("the program did not end after Ctrl-D")
-        while self.read_some(time.monotonic() + 0.05):
-            pass
-        if close:
-            os.close(self.master)
-        return self.process.returncode
+def check(name):
+    """Registers a check under name; it is called with the program's path."""
+    def register(function):
+        CHECKS[name] = function
+        return function
+    return register
 
 
 def session(program, columns, rows):
+    """A whole session: a batch, Up at the batch prompt, a batch typed ahead, the view, Ctrl-D; the
+    terminal's modes as they were at the end."""
     t = Terminal(program, columns, rows)
-    try:
-        t.expect(PROMPT)
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type("create 0,0+5,3\r")
-        t.expect("create 0,0+5,3\n")
-        t.type("\r")
-        t.expect("Retângulo criado com sucesso.\nGravidade aplicada.\n")
-        t.expect(PROMPT)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 0,0+5,3\r")
+    t.expect("create 0,0+5,3\n")
+    t.type("\r")
+    t.expect("Retângulo criado com sucesso.\nGravidade aplicada.\n")
+    t.expect(PROMPT)
 
-        # Up at the batch prompt walks command lines only: the menu answers "1" are not among
-        # them, so Up twice stays on the create, which now overlaps.
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type(UP + UP)
-        t.expect("create 0,0+5,3")
-        t.type("\r")
-        t.expect("\n")
-        t.type("\r")
-        t.expect("Erro: Já existe um retângulo nessas coordenadas.\nGravidade aplicada.\n")
-        t.expect(PROMPT)
+    # Up at the batch prompt walks command lines only: the menu answers "1" are not among
+    # them, so Up twice stays on the create, which now overlaps.
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type(UP + UP)
+    t.expect("create 0,0+5,3")
+    t.type("\r")
+    t.expect("\n")
+    t.type("\r")
+    t.expect("Erro: Já existe um retângulo nessas coordenadas.\nGravidade aplicada.\n")
+    t.expect(PROMPT)
 
-        # A batch pasted at once arrives line by line.
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        start = t.mark
-        t.type("create 10,0+2,2\rcreate 20,0+2,2\rcreate 30,0+2,2\r\r")
-        t.expect("Gravidade aplicada.\n")
-        created = t.text()[start:t.mark].count("Retângulo criado com sucesso.")
-        assert created == 3, f"the pasted batch created {created} rectangles, not 3"
-        t.expect(PROMPT)
+    # A batch typed ahead at once arrives line by line.
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    start = t.mark
+    t.type("create 10,0+2,2\rcreate 20,0+2,2\rcreate 30,0+2,2\r\r")
+    t.expect("Gravidade aplicada.\n")
+    created = t.text()[start:t.mark].count("Retângulo criado com sucesso.")
+    assert created == 3, f"the typed batch created {created} rectangles, not 3"
+    t.expect(PROMPT)
 
-        t.type("2\r")
-        t.expect("2\n")
-        start = t.mark
-        shown = t.expect("\nMenu:\n")[start:t.mark - len("\nMenu:\n")]
-        lines = shown.split("\n")[:-1]
-        assert len(lines) == 25 and all(len(line) == 80 for line in lines), \
-            f"the view is not 25 lines of 80 characters: {[len(line) for line in lines]}"
-        floor = "XXXXX     XX        XX        XX"
-        assert lines[-1] == floor.ljust(80), f"the floor line is {lines[-1]!r}"
-        assert lines[-3] == "XXXXX".ljust(80), f"the third line from the bottom is {lines[-3]!r}"
-        t.expect(PROMPT)
-
-        t.type("\x04")
-        t.expect("Saindo...\n")
-        status = t.finish(close=False)
-        assert status == 0, f"exit status {status}"
-        screen = t.text()
-        # The editor may echo the key as "^D"; "Saindo..." must start a line of its own.
-        assert re.search(re.escape(PROMPT) + r"(\^D)?\nSaindo\.\.\.\n$", screen), \
-            f"after Ctrl-D the screen ends with {screen[-60:]!r}"
-        after = local_modes(t)
-        assert after == t.initial_modes, \
-            f"the terminal's local modes {t.initial_modes:#x} became {after:#x}"
-        os.close(t.master)
-        menus, prompts = screen.count("\nMenu:\n"), screen.count(PROMPT)
-        assert menus == prompts == 5, f"{menus} menus but {prompts} prompts shown"
-    except AssertionError:
-        print(f"--- what the terminal showed ({columns}x{rows}):\n{t.text()}\n---")
-        if t.process.poll() is None:
-            t.process.kill()
-        raise
-
-
-def local_modes(terminal):
-    """Echo, the terminal's own line editing and its signal keys, as the terminal has them."""
-    fd = os.open(terminal.slave_name, os.O_RDWR | os.O_NOCTTY)
-    try:
-        return termios.tcgetattr(fd)[3] & LOCAL_MODES
-    finally:
-        os.close(fd)
-
-
-def shown_view(t):
-    """Types answer 2 and returns the 25 lines of the plane it shows."""
     t.type("2\r")
     t.expect("2\n")
     start = t.mark
     shown = t.expect("\nMenu:\n")[start:t.mark - len("\nMenu:\n")]
+    lines = shown.split("\n")[:-1]
+    assert len(lines) == 25 and all(len(line) == 80 for line in lines), \
+        f"the view is not 25 lines of 80 characters: {[len(line) for line in lines]}"
+    floor = "XXXXX     XX        XX        XX"
+    assert lines[-1] == floor.ljust(80), f"the floor line is {lines[-1]!r}"
+    assert lines[-3] == "XXXXX".ljust(80), f"the third line from the bottom is {lines[-3]!r}"
     t.expect(PROMPT)
-    return shown.split("\n")[:-1]
+
+    t.type("\x04")
+    t.expect("Saindo...\n")
+    status = t.finish(close=False)
+    assert status == 0, f"exit status {status}"
+    screen = t.text()
+    # The editor may echo the key as "^D"; "Saindo..." must start a line of its own.
+    assert re.search(re.escape(PROMPT) + r"(\^D)?\nSaindo\.\.\.\n$", screen), \
+        f"after Ctrl-D the screen ends with {screen[-60:]!r}"
+    after = local_modes(t)
+    assert after == t.initial_modes, \
+        f"the terminal's local modes {t.initial_modes:#x} became {after:#x}"
+    menus, prompts = screen.count("\nMenu:\n"), screen.count(PROMPT)
+    assert menus == prompts == 5, f"{menus} menus but {prompts} prompts shown"
 
 
+check("session_80x25")(lambda program: session(program, 80, 25))
+check("session_132x40")(lambda program: session(program, 132, 40))
+
+
+@check("histories_tab_ctrl_c")
 def keys(program):
+    """The menu and the batch prompt keep separate histories; Tab completes keywords at the batch
+    prompt and nothing at the menu; Ctrl-C drops the line at the menu and the whole batch at the
+    batch prompt, keeping the world."""
     t = Terminal(program, 80, 25)
-    try:
-        t.expect(PROMPT)
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        # A unique prefix becomes the keyword and a space.
-        t.type("cr\t")
-        t.expect("create ")
-        t.type("10,10+2,2\r")
-        t.expect("\n")
-        # An ambiguous one becomes the common part; a second Tab lists the candidates.
-        t.type("mo\t")
-        t.expect("move")
-        t.type("\t")
-        t.expect("moveleft  moveright\n")
-        t.type("right 10,0+5\r")
-        t.expect("\n")
-        t.type("merg\t\t")
-        t.expect("merge  mergePossivel\n")
-        t.type("Possivel 15,0+15,0\r")
-        t.expect("\n")
-        t.type("\r")
-        t.expect("Retângulo criado com sucesso.\n"
-                 "Retângulo movido para a direita com sucesso.\n"
-                 "Não, esses retângulos não podem ser unidos.\n"
-                 "Gravidade aplicada.\n")
-        t.expect(PROMPT)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    # A unique prefix becomes the keyword and a space.
+    t.type("cr\t")
+    t.expect("create ")
+    t.type("10,10+2,2\r")
+    t.expect("\n")
+    # An ambiguous one becomes the common part; a second Tab lists the candidates.
+    t.type("mo\t")
+    t.expect("move")
+    t.type("\t")
+    t.expect("moveleft  moveright\n")
+    t.type("right 10,0+5\r")
+    t.expect("\n")
+    t.type("merg\t\t")
+    t.expect("merge  mergePossivel\n")
+    t.type("Possivel 15,0+15,0\r")
+    t.expect("\n")
+    t.type("\r")
+    t.expect("Retângulo criado com sucesso.\n"
+             "Retângulo movido para a direita com sucesso.\n"
+             "Não, esses retângulos não podem ser unidos.\n"
+             "Gravidade aplicada.\n")
+    t.expect(PROMPT)
 
-        # Tab completes nothing at the menu: "c" stays "c", an invalid answer.
-        start = t.mark
-        t.type("c\t\t\r")
-        t.expect("Opcao invalida!\n")
-        assert "create" not in t.text()[start:t.mark], "Tab completed a keyword at the menu"
-        t.expect(PROMPT)
+    # Tab completes nothing at the menu: "c" stays "c", an invalid answer.
+    start = t.mark
+    t.type("c\t\t\r")
+    t.expect("Opcao invalida!\n")
+    assert "create" not in t.text()[start:t.mark], "Tab completed a keyword at the menu"
+    t.expect(PROMPT)
 
-        # Up at the menu walks menu answers only: the last one typed was "c", then "1".
-        t.type(UP + UP + "\r")
-        t.expect(BATCH_PROMPT)
+    # Up at the menu walks menu answers only: the last one typed was "c", then "1".
+    t.type(UP + UP + "\r")
+    t.expect(BATCH_PROMPT)
 
-        # Ctrl-C in a batch drops every line typed so far, none of which runs.
-        t.type("create 40,0+2,2\r")
-        t.expect("create 40,0+2,2\n")
-        t.type("create 50,0+2")
-        t.expect("create 50,0+2")
-        t.wait_editing()
-        t.type("\x03")
-        t.expect("Lote cancelado: nenhum comando foi executado.\n")
-        t.expect(PROMPT)
+    # Ctrl-C in a batch drops every line typed so far, none of which runs.
+    t.type("create 40,0+2,2\r")
+    t.expect("create 40,0+2,2\n")
+    t.type("create 50,0+2")
+    t.expect("create 50,0+2")
+    t.wait_editing()
+    t.type("\x03")
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
 
-        # Ctrl-C at the menu clears the line: "12" is dropped, and "2" views the world as it was.
-        t.type("12\x03")
-        t.expect("^C")
-        t.expect(PROMPT)
-        lines = shown_view(t)
-        floor = " " * 15 + "XX"
-        assert lines[-1] == floor.ljust(80), f"the floor line is {lines[-1]!r}"
-        t.type("\x04")
-        t.expect("Saindo...\n")
-        status = t.finish()
-        assert status == 0, f"exit status {status}"
-        screen = t.text()
-        assert "Gravidade aplicada." not in screen[screen.find("create 40,0+2,2"):], \
-            "the dropped batch ran"
-    except AssertionError:
-        print(f"--- what the terminal showed:\n{t.text()}\n---")
-        if t.process.poll() is None:
-            t.process.kill()
-        raise
+    # Ctrl-C at the menu clears the line: "12" is dropped, and "2" views the world as it was.
+    t.type("12\x03")
+    t.expect("^C")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    floor = " " * 15 + "XX"
+    assert lines[-1] == floor.ljust(80), f"the floor line is {lines[-1]!r}"
+    leave(t)
+    screen = t.text()
+    assert "Gravidade aplicada." not in screen[screen.find("create 40,0+2,2"):], \
+        "the dropped batch ran"
 
 
+@check("interrupt_piped")
 def interrupt_piped(program):
-    """With standard input a pipe, SIGINT ends the program as the default action does."""
+    """With standard input a pipe, SIGINT ends the program as the default action does. The signal
+    is sent once the program has read its lines and waits for more: it writes its output just
+    before it would wait, and a signal before it runs would prove nothing."""
     process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     try:
         process.stdin.write(b"1\ncreate 1,1+2,2\n")
         process.stdin.flush()
-        time.sleep(0.2)  # a signal before the program runs would prove nothing either way
+        written = b""
+        until = time.monotonic() + DEADLINE_SECONDS
+        while BATCH_PROMPT.encode() not in written and time.monotonic() < until:
+            if select.select([process.stdout], [], [], until - time.monotonic())[0]:
+                written += process.stdout.read1(65536)
+        assert BATCH_PROMPT.encode() in written, f"the program wrote only {written!r}"
+        wait_until(lambda: process_state(process.pid) == "S", "the program to wait for input")
         process.send_signal(signal.SIGINT)
         status = process.wait(timeout=DEADLINE_SECONDS)
         assert status == -signal.SIGINT, f"after SIGINT the exit status is {status}"
@@ -329,46 +193,6 @@ def interrupt_piped(program):
             process.kill()
         process.stdin.close()
         process.stdout.close()
-
-
-def failing(t, name):
-    """Shows what the terminal showed, and ends the program if it still runs."""
-    print(f"--- what the terminal showed ({name}):\n{t.text()}\n---")
-    if t.process.poll() is None:
-        t.process.kill()
-
-
-def leave(t):
-    """Ctrl-D at the menu: the program says goodbye and ends with status 0."""
-    t.type("\x04")
-    t.expect("Saindo...\n")
-    status = t.finish()
-    assert status == 0, f"exit status {status}"
-
-
-SHELL_PROMPT = "SH$ "
-SANE_MODES = ("icanon", "isig", "echo", "iexten", "icrnl", "opost", "onlcr")
-
-
-def shell_terminal():
-    """An interactive bash, with job control, on a new terminal: its prompt is SHELL_PROMPT."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
-    env.update(TERM="xterm", LANG="C.UTF-8", PS1=SHELL_PROMPT, HISTFILE="")
-    t = Terminal(["bash", "--norc", "--noprofile", "-i"], env=env)
-    t.expect(SHELL_PROMPT)
-    return t
-
-
-def expect_sane_modes(t):
-    """Asks the shell for the terminal's modes and checks that they are the usual ones."""
-    t.type("stty -a; echo modes-end\r")
-    t.expect("modes-end\n")  # the command line, as the terminal echoes it
-    shown = t.expect("modes-end\n")  # stty's output, then the echo command's
-    modes = shown[shown.rfind("stty -a"):]
-    for mode in SANE_MODES:
-        assert re.search(r"(?<![-\w])" + mode + r"\b", modes), \
-            f"after the program the terminal lacks {mode}: {modes!r}"
-    t.expect(SHELL_PROMPT)
 
 
 def suspend_and_continue(t, line):
@@ -383,81 +207,85 @@ def suspend_and_continue(t, line):
     t.expect(line)
 
 
+def start_under_shell(t, program):
+    """Runs the program from the shell on t; gives its process once the menu's prompt is read."""
+    t.type(command_line(program) + "\r")
+    t.expect(PROMPT)
+    pid = program_under(t)
+    wait_editor_modes(t)
+    return pid
+
+
+@check("job_control")
 def job_control(program):
-    """Ctrl-Z stops the program at either prompt, its line kept through three stops; Ctrl-\\ quits it;
-    after each the shell has its terminal in the usual modes."""
+    """Under an interactive bash, Ctrl-Z stops the program at either prompt, its line kept through
+    three stops; Ctrl-\\ quits it, shown as ^\\; after each the shell has its terminal in the
+    usual modes."""
     t = shell_terminal()
-    try:
-        t.type(program + "\r")
-        t.expect(PROMPT)
-        t.type("2")
-        for _ in range(3):
-            suspend_and_continue(t, PROMPT + "2")
-        # The line was kept as typed: Enter views the plane, and editing goes on.
-        t.type("\r")
-        t.expect("\nMenu:\n")
-        t.expect(PROMPT)
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type("create 0,0")
-        for _ in range(3):
-            suspend_and_continue(t, "\ncreate 0,0")
-        t.type("\x1b[D+2,2\x1b[F\r\r")
-        t.expect("Erro: Formato")  # "create 0,+2,20" is a format error: Left moved in the line
-        t.expect(PROMPT)
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type("create 0,0")
+    t.type(command_line(program) + "\r")
+    t.expect(PROMPT)
+    t.type("2")
+    for _ in range(3):
+        suspend_and_continue(t, PROMPT + "2")
+    # The line was kept as typed: Enter views the plane, and editing goes on.
+    t.type("\r")
+    t.expect("\nMenu:\n")
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 0,0")
+    for _ in range(3):
         suspend_and_continue(t, "\ncreate 0,0")
-        t.type("+2,2\r\r")
-        t.expect("Retângulo criado com sucesso.\n")
-        t.expect(PROMPT)
-        t.type("\x04")
-        t.expect("Saindo...\n")
-        t.expect(SHELL_PROMPT)
-        expect_sane_modes(t)
+    t.type("\x1b[D+2,2\x1b[F\r\r")
+    t.expect("Erro: Formato")  # "create 0,+2,20" is a format error: Left moved in the line
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 0,0")
+    suspend_and_continue(t, "\ncreate 0,0")
+    t.type("+2,2\r\r")
+    t.expect("Retângulo criado com sucesso.\n")
+    t.expect(PROMPT)
+    t.type("\x04")
+    t.expect("Saindo...\n")
+    t.expect(SHELL_PROMPT)
+    expect_sane_modes(t)
 
-        t.type(program + "\r")
-        t.expect(PROMPT)
-        start = t.mark
-        t.type("12\x1c")
-        shown = t.expect(SHELL_PROMPT)[start:]
-        assert "12^\\" in shown, f"Ctrl-\\ is not shown as ^\\ after the line: {shown!r}"
-        t.type("echo status $?\r")
-        t.expect(f"status {128 + signal.SIGQUIT}\n")
-        t.expect(SHELL_PROMPT)
-        expect_sane_modes(t)
-        t.type("exit\r")
-        t.finish()
-    except AssertionError:
-        failing(t, "job control")
-        raise
+    t.type(command_line(program) + "\r")
+    t.expect(PROMPT)
+    start = t.mark
+    t.type("12\x1c")
+    shown = t.expect(SHELL_PROMPT)[start:]
+    assert "12^\\" in shown, f"Ctrl-\\ is not shown as ^\\ after the line: {shown!r}"
+    t.type("echo status $?\r")
+    t.expect(f"status {128 + signal.SIGQUIT}\n")
+    t.expect(SHELL_PROMPT)
+    expect_sane_modes(t)
+    t.type("exit\r")
+    t.finish()
 
 
+@check("without_locale")
 def without_locale(program):
     """With no locale set (the C locale), accented letters are edited and reach the program as
     their UTF-8 bytes, and Backspace and Left move over a whole character."""
     env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG"))}
     env["TERM"] = "xterm"
     t = Terminal(program, env=env)
-    try:
-        t.expect(PROMPT)
-        t.type("ç2\r")
-        t.expect("Opcao invalida!\n")
-        t.expect(PROMPT)
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type("criação 1,1+2,2\r")
-        t.type("ãé\x7fx\r")
-        t.type("aç\x1b[Db\r\r")
-        t.expect("Comando desconhecido: criação\n")
-        t.expect("Comando desconhecido: ãx\n\n")
-        t.expect("Comando desconhecido: abç\n\n")
-        t.expect(PROMPT)
-        leave(t)
-    except AssertionError:
-        failing(t, "no locale")
-        raise
+    t.expect(PROMPT)
+    t.type("ç2\r")
+    t.expect("Opcao invalida!\n")
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("criação 1,1+2,2\r")
+    t.type("ãé\x7fx\r")
+    t.type("aç\x1b[Db\r\r")
+    t.expect("Comando desconhecido: criação\n")
+    t.expect("Comando desconhecido: ãx\n\n")
+    t.expect("Comando desconhecido: abç\n\n")
+    t.expect(PROMPT)
+    leave(t)
 
 
 CTRL_LEFT, CTRL_RIGHT = "\x1b[1;5D", "\x1b[1;5C"
@@ -511,110 +339,183 @@ KEY_CASES = [
     # Ctrl-V: the next key goes into the line as it is.
     ("a\x16\tb", "a\tb"),
     ("a\x16\x01b", "a\x01b"),
-    # Alt-x and Alt-X open nothing.
+    # Alt-x opens nothing. (Alt-X's ESC X starts a string that a terminal sends: REPORT_CASES.)
     ("ab\x1bxc", "abc"),
-    ("ab\x1bXc", "abc"),
+]
+# Strings and reports a terminal sends on its own (a title, a colour, its name, a graphics
+# answer, a mouse click, its attributes, a mode's state), each dropped whole between "ab" and
+# "c"; rxvt's Shift-Home, whose "$" ends the sequence, still moves.
+REPORT_CASES = [
+    ("ab\x1b]0;title\x07c", "abc"),
+    ("ab\x1b]11;rgb:0000/0000/0000\x1b\\c", "abc"),
+    ("ab\x1bP>|XTerm(388)\x1b\\c", "abc"),
+    ("ab\x1b_Gi=1;OK\x1b\\c", "abc"),
+    ("ab\x1b^note\x1b\\c", "abc"),
+    ("ab\x1bXstring\x1b\\c", "abc"),
+    ("ab\x1b[M#!!c", "abc"),
+    ("\x1b[M !!abc", "abc"),
+    ("ab\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cc", "abc"),
+    ("ab\x1b[?2004;1$yc", "abc"),
+    ("bc\x1b[7$a", "abc"),
 ]
 
 
-def editing_keys(program):
-    """Each key of the table edits the line as a shell user expects."""
+def expect_lines_left(program, cases):
+    """Types each case's keys on a batch line of its own: each line must be the one wanted, as
+    the interpreter names its unknown keyword."""
     t = Terminal(program)
-    try:
-        wrong = []
-        for keys, want in KEY_CASES:
-            t.expect(PROMPT)
-            t.type("1\r")
-            t.expect(BATCH_PROMPT)
-            t.wait_editing()  # a control key typed sooner would be the terminal's
-            t.type(keys + "\r\r")
-            shown = t.expect("Gravidade aplicada.\n")
-            got = re.findall(r"Comando desconhecido: (.*)\n", shown[shown.rfind(BATCH_PROMPT):])
-            if got != [want]:
-                wrong.append(f"{keys!r} left the line {got}, not {want!r}")
-        assert not wrong, "; ".join(wrong)
+    wrong = []
+    for keys, want in cases:
         t.expect(PROMPT)
-        t.wait_editing()
-        t.type("\x04")
-        t.expect("Saindo...\n")
-    except AssertionError:
-        failing(t, "keys")
-        raise
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.wait_editing()  # a control key typed sooner would be the terminal's
+        t.type(keys + "\r\r")
+        shown = t.expect("Gravidade aplicada.\n")
+        got = re.findall(r"Comando desconhecido: (.*)\n", shown[shown.rfind(BATCH_PROMPT):])
+        if got != [want]:
+            wrong.append(f"{keys!r} left the line {got}, not {want!r}")
+    assert not wrong, "; ".join(wrong)
+    t.expect(PROMPT)
+    leave(t)
 
 
+@check("editing_keys")
+def editing_keys(program):
+    """Each editing key of the table leaves the line it should: moves, cuts and the yank, the
+    Shift, Ctrl and Alt forms, unknown sequences dropped whole, combining marks, Ctrl-V."""
+    expect_lines_left(program, KEY_CASES)
+
+
+@check("strings_and_reports")
+def strings_and_reports(program):
+    """OSC, DCS, APC, PM and SOS strings, an X10 mouse report, a long CSI (xterm's attributes)
+    and a DECRPM answer leave nothing in the line; rxvt's ESC [ 7 $ is still Shift-Home."""
+    expect_lines_left(program, REPORT_CASES)
+
+
+@check("fresh_lines")
 def fresh_lines(program):
     """Ctrl-D in a batch: the batch's output starts on the next line. An empty line at the menu:
     the prompt is shown again."""
     t = Terminal(program)
+    t.expect(PROMPT)
+    for _ in range(2):
+        t.type("\r")
+        t.expect("\n" + PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 0,0+2,2\r")
+    t.expect("create 0,0+2,2\n")
+    t.wait_editing()
+    t.type("\x04")
+    t.expect("Saindo...\n")
+    t.finish()
+    screen = t.text()
+    assert re.search(r"create 0,0\+2,2\n(\^D)?\nRetângulo criado com sucesso\.\n", screen), \
+        f"after Ctrl-D in a batch the screen shows {screen[screen.rfind('create'):]!r}"
+
+
+def blocked_writing(pid):
+    """Whether the process waits in a write to its standard output (the terminal not read)."""
+    if not os.path.exists("/proc/self/syscall"):
+        raise Skipped("this system does not show what a process waits in (/proc/PID/syscall)")
     try:
-        t.expect(PROMPT)
-        for _ in range(2):
-            t.type("\r")
-            t.expect("\n" + PROMPT)
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type("create 0,0+2,2\r")
-        t.expect("create 0,0+2,2\n")
-        t.wait_editing()
-        t.type("\x04")
-        t.expect("Saindo...\n")
-        t.finish()
-        screen = t.text()
-        assert re.search(r"create 0,0\+2,2\n(\^D)?\nRetângulo criado com sucesso\.\n", screen), \
-            f"after Ctrl-D in a batch the screen shows {screen[screen.rfind('create'):]!r}"
-    except AssertionError:
-        failing(t, "fresh lines")
-        raise
+        with open(f"/proc/{pid}/syscall") as call:
+            return call.read().split()[:2] == ["1", "0x1"]
+    except PermissionError:
+        raise Skipped("this account may not read what a process waits in (/proc/PID/syscall)")
+    except FileNotFoundError:  # the process has ended
+        return False
 
 
+def wait_blocked_writing(t):
+    """Waits, reading nothing, until the program's output is held up by the full terminal."""
+    wait_until(lambda: blocked_writing(t.process.pid), "the program's output to be held up")
+
+
+@check("interrupt_while_printing")
 def interrupt_while_printing(program):
     """Ctrl-C while the output is blocked (the terminal not read) does not end the program, and
     the world is kept."""
     t = Terminal(program)
+    t.expect(PROMPT)
+    t.type("1\rcreate 30,0+4,2\r\r")
+    t.expect("Gravidade aplicada.\n")
+    t.expect(PROMPT)
+    t.type("2 " * 400 + "\r")
+    wait_blocked_writing(t)
+    t.type("\x03")
+    t.wait_editing()
+    assert t.process.poll() is None, f"Ctrl-C ended the program: {t.process.returncode}"
+    t.mark = len(t.text())
+    lines = shown_view(t)
+    assert lines[-1] == (" " * 30 + "XXXX").ljust(80), f"the floor line is {lines[-1]!r}"
+    leave(t)
+
+
+def unknown_term_errors(program, columns):
+    """The program under an unknown TERM, its standard error read into a pipe: the terminal and
+    the reader of standard error."""
+    env = dict(os.environ, TERM="no-such-terminal", LANG="C.UTF-8")
+    errors = subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
     try:
-        t.expect(PROMPT)
-        t.type("1\rcreate 30,0+4,2\r\r")
-        t.expect("Gravidade aplicada.\n")
-        t.expect(PROMPT)
-        t.type("2 " * 400 + "\r")
-        time.sleep(0.5)  # not read: the program's writes block when the terminal's buffer is full
-        t.type("\x03")
-        deadline = time.monotonic() + DEADLINE_SECONDS
-        while time.monotonic() < deadline and t.read_some(time.monotonic() + 0.5):
-            pass
-        assert t.process.poll() is None, f"Ctrl-C ended the program: {t.process.returncode}"
-        t.mark = len(t.text())
-        lines = shown_view(t)
-        assert lines[-1] == (" " * 30 + "XXXX").ljust(80), f"the floor line is {lines[-1]!r}"
-        leave(t)
-    except AssertionError:
-        failing(t, "Ctrl-C while printing")
-        raise
+        t = Terminal(program, columns=columns, env=env, stderr=errors.stdin)
+    finally:
+        errors.stdin.close()
+    return t, errors
 
 
+def expect_no_errors(errors):
+    written = errors.stdout.read(OUTPUT_CAP)
+    errors.stdout.close()
+    errors.wait()
+    assert written == b"", f"standard error got {written!r}"
+
+
+@check("unknown_term")
 def unknown_term(program):
     """An unknown TERM: lines are still edited, and standard error stays empty."""
-    env = dict(os.environ, TERM="no-such-terminal", LANG="C.UTF-8")
-    with subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE) as errors:
-        t = Terminal(program, env=env, stderr=errors.stdin)
-        errors.stdin.close()
-        try:
-            t.expect(PROMPT)
-            t.type("1\r")
-            t.expect(BATCH_PROMPT)
-            t.type("abc\x1b[DX\r\r")
-            t.expect("Comando desconhecido: abXc\n")
-            t.expect(PROMPT)
-            leave(t)
-            written = errors.stdout.read(OUTPUT_CAP)
-            assert written == b"", f"standard error got {written!r}"
-        except AssertionError:
-            failing(t, "unknown TERM")
-            raise
+    t, errors = unknown_term_errors(program, 80)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("abc\x1b[DX\r\r")
+    t.expect("Comando desconhecido: abXc\n")
+    t.expect(PROMPT)
+    leave(t)
+    expect_no_errors(errors)
 
 
-class Skipped(Exception):
-    """A check that cannot run here: it neither passes nor fails."""
+@check("unknown_term_narrow")
+def unknown_term_narrow(program):
+    """An unknown TERM is taken as xterm: at 40 columns, moving left on a longer line, over the
+    row's start, does not write the line again; the line is right and standard error stays
+    empty."""
+    line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN"
+    t, errors = unknown_term_errors(program, 40)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type(line)
+    t.expect("KLMN")
+    t.wait_editing()
+    start = len(t.raw)
+    t.type(LEFT * 30 + "#@")
+    t.expect("#@")
+    t.wait_editing()
+    # The line's start, left of the cursor, is written again at most once per letter typed (a
+    # whole redraw), never for a move.
+    copies = t.raw[start:].count(line[:10].encode())
+    assert copies <= 2, f"30 Left and 2 letters wrote the line's start {copies} times"
+    t.type("\r")
+    t.expect("\n")
+    t.wait_editing()
+    t.type("\r")
+    t.expect("Comando desconhecido: " + line[:20] + "#@" + line[20:] + "\n")
+    t.expect(PROMPT)
+    leave(t)
+    expect_no_errors(errors)
 
 
 def last_switch(raw):
@@ -647,507 +548,741 @@ def messages(text):
     return re.findall(r"^(?:Comando desconhecido|Erro|Retângulo)[^\n]*", text, re.M)
 
 
-def wait_editor_modes(t):
-    """Waits until the terminal is in the editor's modes (no echo, no canonical mode): for a
-    program under a shell, whose process is not t's."""
-    t.wait_for(lambda: not local_modes(t) & (termios.ICANON | termios.ECHO),
-               "the editor's terminal modes")
-
-
+@check("whole_job")
 def whole_job(program):
     """Under a wrapper script, Ctrl-Z stops the whole job at the first press, at either prompt, and
     fg brings the line back; Ctrl-\\ sends the whole job its signal, as the terminal's key
     would: the program quits, and the wrapper, which traps it, goes on. Bracketed paste is off at
     each."""
     t = shell_terminal()
-    wrapper = f"bash -c 'trap \"echo wrapper-quit\" QUIT; {program}; echo wrapper-done'"
-    try:
-        started = len(t.raw)  # the shell's prompt, and bracketed paste on for it, are before
-        t.type(wrapper + "\r")
-        t.expect(PROMPT)
-        # The answer that leads to the prompt, the keys typed before Ctrl-Z, what fg shows again,
-        # the keys that end the line after it, and what they lead to.
-        for answer, keys, shown, rest, outcome in (
-                ("", "2", PROMPT + "2", "\r", "\nMenu:\n"),
-                ("1\r", "create 0,0", "\ncreate 0,0", "+2,2\r\r", "Retângulo criado com")):
-            if answer:
-                t.type(answer)
-                t.expect(BATCH_PROMPT)
-            wait_editor_modes(t)
-            t.type(keys)
-            t.expect(keys)
-            t.type("\x1a")
-            t.expect("Stopped")
-            expect_paste_off_before(t.raw, t.raw.rfind(b"Stopped"), started)
-            t.expect(SHELL_PROMPT)
-            started = len(t.raw)
-            t.type("fg\r")
-            t.expect("fg\n")
-            t.expect(shown)
-            wait_editor_modes(t)
-            t.type(rest)
-            t.expect(outcome)
-            t.expect(PROMPT)
+    script = f'trap "echo wrapper-quit" QUIT; {command_line(program)}; echo wrapper-done'
+    wrapper = "bash -c " + command_line(script)
+    started = len(t.raw)  # the shell's prompt, and bracketed paste on for it, are before
+    t.type(wrapper + "\r")
+    t.expect(PROMPT)
+    # The answer that leads to the prompt, the keys typed before Ctrl-Z, what fg shows again,
+    # the keys that end the line after it, and what they lead to.
+    for answer, keys, shown, rest, outcome in (
+            ("", "2", PROMPT + "2", "\r", "\nMenu:\n"),
+            ("1\r", "create 0,0", "\ncreate 0,0", "+2,2\r\r", "Retângulo criado com")):
+        if answer:
+            t.type(answer)
+            t.expect(BATCH_PROMPT)
         wait_editor_modes(t)
-        t.type("4\r")
-        t.expect("Saindo...\n")
-        t.expect("wrapper-done\n")
+        t.type(keys)
+        t.expect(keys)
+        t.type("\x1a")
+        t.expect("Stopped")
+        expect_paste_off_before(t.raw, t.raw.rfind(b"Stopped"), started)
         t.expect(SHELL_PROMPT)
-
-        start, started = t.mark, len(t.raw)
-        t.type(wrapper + "\r")
-        t.expect(PROMPT)
+        started = len(t.raw)
+        t.type("fg\r")
+        t.expect("fg\n")
+        t.expect(shown)
         wait_editor_modes(t)
-        t.type("12")
-        t.expect("12")
-        t.type("\x1c")
-        t.expect("Quit")
-        expect_paste_off_before(t.raw, t.raw.rfind(b"Quit"), started)
-        shown = t.expect(SHELL_PROMPT)[start:]
-        assert "12^\\" in shown, f"Ctrl-\\ is not shown as ^\\ after the line: {shown!r}"
-        assert "wrapper-quit\n" in shown, f"Ctrl-\\ did not reach the wrapper: {shown!r}"
-        t.type("exit\r")
-        t.finish()
-    except AssertionError:
-        failing(t, "whole job")
-        raise
+        t.type(rest)
+        t.expect(outcome)
+        t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("4\r")
+    t.expect("Saindo...\n")
+    t.expect("wrapper-done\n")
+    t.expect(SHELL_PROMPT)
+
+    start, started = t.mark, len(t.raw)
+    t.type(wrapper + "\r")
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("12")
+    t.expect("12")
+    t.type("\x1c")
+    t.expect("Quit")
+    expect_paste_off_before(t.raw, t.raw.rfind(b"Quit"), started)
+    shown = t.expect(SHELL_PROMPT)[start:]
+    assert "12^\\" in shown, f"Ctrl-\\ is not shown as ^\\ after the line: {shown!r}"
+    assert "wrapper-quit\n" in shown, f"Ctrl-\\ did not reach the wrapper: {shown!r}"
+    t.type("exit\r")
+    t.finish()
 
 
+@check("down_keeps_line")
 def down_keeps_line(program):
     """Down on the line being typed keeps it; Up shows the line typed before, and Down brings
     the typed one back."""
     t = Terminal(program)
-    try:
-        for typed, keys, want in (("create 20,0+4,4", DOWN, "Retângulo criado com sucesso."),
-                                  ("create 40,0+2,2", UP,
-                                   "Erro: Já existe um retângulo nessas coordenadas."),
-                                  ("create 40,0+2,2", UP + DOWN, "Retângulo criado com sucesso.")):
-            t.expect(PROMPT)
-            t.type("1\r")
-            t.expect(BATCH_PROMPT)
-            start = t.mark
-            t.wait_editing()
-            t.type(typed)
-            t.expect(typed)
-            t.wait_editing()
-            t.type(keys + "\r")
-            t.expect("\n")
-            t.wait_editing()
-            t.type("\r")
-            outcomes = messages(t.expect("Gravidade aplicada.\n")[start:])
-            assert outcomes == [want], f"{typed!r} then {keys!r} and Enter gave {outcomes}"
+    for typed, keys, want in (("create 20,0+4,4", DOWN, "Retângulo criado com sucesso."),
+                              ("create 40,0+2,2", UP,
+                               "Erro: Já existe um retângulo nessas coordenadas."),
+                              ("create 40,0+2,2", UP + DOWN, "Retângulo criado com sucesso.")):
         t.expect(PROMPT)
-        leave(t)
-    except AssertionError:
-        failing(t, "Down")
-        raise
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        start = t.mark
+        t.wait_editing()
+        t.type(typed)
+        t.expect(typed)
+        t.wait_editing()
+        t.type(keys + "\r")
+        t.expect("\n")
+        t.wait_editing()
+        t.type("\r")
+        outcomes = messages(t.expect("Gravidade aplicada.\n")[start:])
+        assert outcomes == [want], f"{typed!r} then {keys!r} and Enter gave {outcomes}"
+    t.expect(PROMPT)
+    leave(t)
 
 
+@check("menu_keys")
 def menu_keys(program):
     """At the menu: Ctrl-C right after Alt-x drops the line; Ctrl-Delete is one key, so that "3"
     and Ctrl-Delete answer 3 once."""
     t = Terminal(program)
-    try:
-        t.expect(PROMPT)
-        t.type("1\rcreate 10,0+3,2\r\r")
-        t.expect("Gravidade aplicada.\n")
-        t.expect(PROMPT)
-        t.wait_editing()
-        start = t.mark
-        t.type("3\x1bx")
-        t.expect("3")
-        t.wait_editing()
-        t.type("\x03")
-        t.expect(PROMPT)
-        lines = shown_view(t)
-        assert lines[-1] == (" " * 10 + "XXX").ljust(80), \
-            f"after 3, Alt-x and Ctrl-C the floor line is {lines[-1]!r}"
-        assert "resetado" not in t.text()[start:t.mark], "3, Alt-x and Ctrl-C reset the world"
-        t.wait_editing()
-        start = t.mark
-        t.type("3" + CTRL_DELETE + "\r")
-        t.expect("Mundo dos retângulos resetado.\n")
-        t.expect(PROMPT)
-        lines = shown_view(t)
-        shown = t.text()[start:t.mark]
-        assert shown.count("resetado") == 1 and "Opcao invalida!" not in shown, \
-            f"3, Ctrl-Delete and Enter gave {shown[:shown.find('Menu:')]!r}"
-        assert lines[-1] == " " * 80, f"after the reset the floor line is {lines[-1]!r}"
-        leave(t)
-    except AssertionError:
-        failing(t, "menu keys")
-        raise
+    t.expect(PROMPT)
+    t.type("1\rcreate 10,0+3,2\r\r")
+    t.expect("Gravidade aplicada.\n")
+    t.expect(PROMPT)
+    start = t.mark
+    t.type("3\x1bx")
+    t.expect("3")
+    t.wait_editing()
+    t.type("\x03")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    assert lines[-1] == (" " * 10 + "XXX").ljust(80), \
+        f"after 3, Alt-x and Ctrl-C the floor line is {lines[-1]!r}"
+    assert "resetado" not in t.text()[start:t.mark], "3, Alt-x and Ctrl-C reset the world"
+    t.wait_editing()
+    start = t.mark
+    t.type("3" + CTRL_DELETE + "\r")
+    t.expect("Mundo dos retângulos resetado.\n")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    shown = t.text()[start:t.mark]
+    assert shown.count("resetado") == 1 and "Opcao invalida!" not in shown, \
+        f"3, Ctrl-Delete and Enter gave {shown[:shown.find('Menu:')]!r}"
+    assert lines[-1] == " " * 80, f"after the reset the floor line is {lines[-1]!r}"
+    leave(t)
 
 
 PASTED_TAB = "cre\tx 1,1+2,2"
 
 
+def paste(text):
+    return PASTE_START + text + PASTE_END
+
+
+@check("bracketed_paste")
 def bracketed_paste(program):
     """Bracketed paste is on while a line is read and off for every output and at the end; a
     paste is text: its line ends are Enter, once each, its Tab a Tab; its lines are shown."""
     t = Terminal(program)
-    try:
-        t.expect(PROMPT)
-        t.wait_for(lambda: last_switch(t.raw) == PASTE_ON, "bracketed paste on at the menu")
-        t.wait_editing()
-        start = t.mark
-        t.type(PASTE_START + "1\r\ncreate 1,1+2,2\r\ncreate 5,0+2,2\r\n\r\n" + PASTE_END)
-        t.expect("Gravidade aplicada.\n")
-        t.expect(PROMPT)
-        lines = shown_view(t)
-        shown = t.text()[start:t.mark]
-        created, applied = shown.count("Retângulo criado com sucesso."), shown.count("Gravidade")
-        assert (created, applied) == (2, 1) and "Opcao invalida!" not in shown, \
-            f"the pasted batch gave {shown!r}"
-        assert lines[-1] == " XX  XX".ljust(80), f"after the paste the floor line is {lines[-1]!r}"
-        assert re.match(r"1\n.*?confirmar\):\n.*?create 1,1\+2,2\n.*?"
-                         r"create 5,0\+2,2\n.*?Retângulo criado", shown, re.S), \
-            f"the pasted lines are not shown after their prompts: {shown!r}"
+    t.expect(PROMPT)
+    t.wait_for(lambda: last_switch(t.raw) == PASTE_ON, "bracketed paste on at the menu")
+    t.wait_editing()
+    start = t.mark
+    t.type(paste("1\r\ncreate 1,1+2,2\r\ncreate 5,0+2,2\r\n\r\n"))
+    t.expect("Gravidade aplicada.\n")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    shown = t.text()[start:t.mark]
+    created, applied = shown.count("Retângulo criado com sucesso."), shown.count("Gravidade")
+    assert (created, applied) == (2, 1) and "Opcao invalida!" not in shown, \
+        f"the pasted batch gave {shown!r}"
+    assert lines[-1] == " XX  XX".ljust(80), f"after the paste the floor line is {lines[-1]!r}"
+    assert re.match(r"1\n.*?confirmar\):\n.*?create 1,1\+2,2\n.*?"
+                    r"create 5,0\+2,2\n.*?Retângulo criado", shown, re.S), \
+        f"the pasted lines are not shown after their prompts: {shown!r}"
 
-        t.wait_editing()
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.wait_for(lambda: last_switch(t.raw) == PASTE_ON, "bracketed paste on in a batch")
-        t.wait_editing()
-        start = t.mark
-        t.type(PASTE_START + PASTED_TAB + "\r" + PASTE_END)
-        t.expect("x 1,1+2,2")
-        t.wait_editing()
-        t.type("\r")
-        got = messages(t.expect("Gravidade aplicada.\n")[start:])
-        piped = subprocess.run([program], input=f"1\n{PASTED_TAB}\n\n4\n".encode(),
-                               stdout=subprocess.PIPE, timeout=DEADLINE_SECONDS).stdout.decode()
-        want = messages(piped)
-        assert want and got == want, f"the pasted line gave {got}, the same line piped {want}"
-        t.expect(PROMPT)
-        t.wait_editing()
-        t.type("\x04")
-        t.expect("Saindo...\n")
-        t.finish(close=False)
-        os.close(t.master)
-        for text in ("Menu:", "Insira os comandos", "Retângulo criado com sucesso.",
-                     "Gravidade aplicada.", "Comando desconhecido", "Saindo..."):
-            expect_output_paste_off(t.raw, text)
-        assert last_switch(t.raw) == PASTE_OFF, \
-            f"the program ended with bracketed paste on: {t.raw[-40:]!r}"
-    except AssertionError:
-        failing(t, "bracketed paste")
-        raise
+    t.wait_editing()
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.wait_for(lambda: last_switch(t.raw) == PASTE_ON, "bracketed paste on in a batch")
+    t.wait_editing()
+    start = t.mark
+    t.type(paste(PASTED_TAB + "\r"))
+    t.expect("x 1,1+2,2")
+    t.wait_editing()
+    t.type("\r")
+    got = messages(t.expect("Gravidade aplicada.\n")[start:])
+    piped = subprocess.run([program], input=f"1\n{PASTED_TAB}\n\n4\n".encode(),
+                           stdout=subprocess.PIPE, timeout=DEADLINE_SECONDS).stdout.decode()
+    want = messages(piped)
+    assert want and got == want, f"the pasted line gave {got}, the same line piped {want}"
+    t.expect(PROMPT)
+    t.wait_editing()
+    t.type("\x04")
+    t.expect("Saindo...\n")
+    t.finish()
+    for text in ("Menu:", "Insira os comandos", "Retângulo criado com sucesso.",
+                 "Gravidade aplicada.", "Comando desconhecido", "Saindo..."):
+        expect_output_paste_off(t.raw, text)
+    assert last_switch(t.raw) == PASTE_OFF, \
+        f"the program ended with bracketed paste on: {t.raw[-40:]!r}"
 
 
 def without_editor(program, env, ending):
     """With TERM dumb or unset the terminal edits the line itself, and Ctrl-C still drops the line
     at the menu and the batch in a batch, keeping the world; the program ends with status 0."""
     t = Terminal(program, env=env, editor=False)
-    try:
-        t.expect(PROMPT)
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type("create 10,0+3,2\r\r")
-        t.expect("Gravidade aplicada.\n")
-        t.expect(PROMPT)
-        t.type("12")
-        t.expect("12")
-        t.wait_for(t.asleep, "the program to read")
-        assert local_modes(t) & termios.ICANON, "the terminal is out of canonical mode at the menu"
-        t.type("\x03")
-        t.expect(PROMPT)
-        lines = shown_view(t)
-        assert lines[-1] == (" " * 10 + "XXX").ljust(80), \
-            f"after 12 and Ctrl-C the floor line is {lines[-1]!r}"
-        t.type("1\r")
-        t.expect(BATCH_PROMPT)
-        t.type("create 20,0+2,2\r")
-        t.expect("create 20,0+2,2\n")
-        t.type("create 30,0+2")
-        t.expect("create 30,0+2")
-        t.wait_for(t.asleep, "the program to read")
-        t.type("\x03")
-        t.expect("Lote cancelado: nenhum comando foi executado.\n")
-        t.expect(PROMPT)
-        lines = shown_view(t)
-        assert lines[-1] == (" " * 10 + "XXX").ljust(80), \
-            f"after the dropped batch the floor line is {lines[-1]!r}"
-        t.type(ending)
-        t.expect("Saindo...\n")
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 10,0+3,2\r\r")
+    t.expect("Gravidade aplicada.\n")
+    t.expect(PROMPT)
+    t.type("12")
+    t.expect("12")
+    t.wait_for(t.asleep, "the program to read")
+    assert local_modes(t) & termios.ICANON, "the terminal is out of canonical mode at the menu"
+    t.type("\x03")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    assert lines[-1] == (" " * 10 + "XXX").ljust(80), \
+        f"after 12 and Ctrl-C the floor line is {lines[-1]!r}"
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 20,0+2,2\r")
+    t.expect("create 20,0+2,2\n")
+    t.type("create 30,0+2")
+    t.expect("create 30,0+2")
+    t.wait_for(t.asleep, "the program to read")
+    t.type("\x03")
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    assert lines[-1] == (" " * 10 + "XXX").ljust(80), \
+        f"after the dropped batch the floor line is {lines[-1]!r}"
+    t.type(ending)
+    t.expect("Saindo...\n")
+    status = t.finish()
+    assert status == 0, f"exit status {status}"
+    assert b"\x1b" not in t.raw, f"the program wrote control sequences: {t.raw!r}"
+
+
+check("dumb_term")(lambda program: without_editor(
+    program, dict(os.environ, TERM="dumb", LANG="C.UTF-8"), "\x04"))
+check("unset_term")(lambda program: without_editor(
+    program, {k: v for k, v in dict(os.environ, LANG="C.UTF-8").items() if k != "TERM"}, "4\r"))
+
+
+@check("interrupt_output_redirected")
+def interrupt_output_redirected(program):
+    """With standard input a terminal and the output a file, the terminal edits the line itself,
+    and Ctrl-C drops the line at the menu and the batch in a batch, keeping the world; the
+    program ends with status 0."""
+    with tempfile.TemporaryFile() as out:
+        t = Terminal(program, stdout=out, editor=False)
+
+        def written():
+            out.seek(0)
+            return out.read().decode()
+
+        def answer(keys, wanted):
+            """Types keys once the program reads, and waits until the file holds wanted more."""
+            count = written().count(wanted)
+            t.wait_for(t.asleep, "the program to read")
+            t.type(keys)
+            t.wait_for(lambda: written().count(wanted) > count and t.asleep(),
+                       f"{wanted!r} written once more")
+
+        answer("1\rcreate 10,0+3,2\r\r", "Gravidade aplicada.\n")
+        for keys, dropped in (("12", PROMPT), ("1\rcreate 20,0+2,2\rcreate 30",
+                                               "Lote cancelado: nenhum comando foi executado.\n")):
+            t.type(keys)
+            t.expect(keys.rsplit("\r", 1)[-1])  # as the terminal echoes it
+            answer("\x03", dropped)
+        answer("2\r", "\nMenu:\n")
+        floor = [line for line in written().split("\n") if line.startswith(" " * 10 + "XXX")]
+        assert floor == [(" " * 10 + "XXX").ljust(80)] * 2, f"the plane's lines are {floor}"
+        t.type("4\r")
         status = t.finish()
         assert status == 0, f"exit status {status}"
-        assert b"\x1b" not in t.raw, f"the program wrote control sequences: {t.raw!r}"
-    except AssertionError:
-        failing(t, "no editor")
-        raise
+        assert written().endswith("Saindo...\n"), f"the output ends {written()[-80:]!r}"
 
 
-def unknown_term_narrow(program):
-    """An unknown TERM is taken as xterm: at 40 columns, moving left on a longer line, over the
-    row's start, does not write the line again; the line is right and standard error stays
-    empty."""
-    env = dict(os.environ, TERM="no-such-terminal", LANG="C.UTF-8")
-    line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMN"
-    with subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.PIPE) as errors:
-        t = Terminal(program, columns=40, env=env, stderr=errors.stdin)
-        errors.stdin.close()
-        try:
-            t.expect(PROMPT)
-            t.type("1\r")
-            t.expect(BATCH_PROMPT)
-            t.wait_editing()
-            t.type(line)
-            t.expect("KLMN")
-            t.wait_editing()
-            start = len(t.raw)
-            t.type(LEFT * 30 + "#@")
-            t.expect("#@")
-            t.wait_editing()
-            # The line's start, left of the cursor, is written again at most once per letter
-            # typed (a whole redraw), never for a move.
-            copies = t.raw[start:].count(line[:10].encode())
-            assert copies <= 2, f"30 Left and 2 letters wrote the line's start {copies} times"
-            t.type("\r")
-            t.expect("\n")
-            t.wait_editing()
-            t.type("\r")
-            t.expect("Comando desconhecido: " + line[:20] + "#@" + line[20:] + "\n")
-            t.expect(PROMPT)
-            leave(t)
-            written = errors.stdout.read(OUTPUT_CAP)
-            assert written == b"", f"standard error got {written!r}"
-        except AssertionError:
-            failing(t, "unknown TERM, 40 columns")
-            raise
-
-
+@check("continued_in_foreground")
 def continued_in_foreground(program):
     """SIGCONT sent to the program while it edits in the foreground (not after a stop) draws
     nothing: the prompt is shown once for the line."""
     t = Terminal(program)
-    try:
-        t.expect(PROMPT)
-        t.type("ab")
-        t.expect("ab")
-        t.wait_editing()
-        os.kill(t.process.pid, signal.SIGCONT)
-        t.wait_editing()
-        t.type("c")
-        t.expect("c")
-        t.wait_editing()
-        t.type("\r")
-        shown = t.expect("Opcao invalida!\n")
-        shown = shown[shown.rfind("Menu:"):]
-        assert shown.count(PROMPT) == 1, f"after SIGCONT the screen shows {shown!r}"
-        t.expect(PROMPT)
-        leave(t)
-    except AssertionError:
-        failing(t, "SIGCONT")
-        raise
+    t.expect(PROMPT)
+    t.type("ab")
+    t.expect("ab")
+    t.wait_editing()
+    os.kill(t.process.pid, signal.SIGCONT)
+    t.wait_editing()
+    t.type("c")
+    t.expect("c")
+    t.wait_editing()
+    t.type("\r")
+    shown = t.expect("Opcao invalida!\n")
+    shown = shown[shown.rfind("Menu:"):]
+    assert shown.count(PROMPT) == 1, f"after SIGCONT the screen shows {shown!r}"
+    t.expect(PROMPT)
+    leave(t)
 
 
+@check("read_failure")
 def read_failure(program):
     """A read that fails at a terminal is told on standard error, and the exit status is 1."""
     t = Terminal(program, stderr=subprocess.PIPE, write_only=True)
-    try:
-        status = t.finish()
-        told = t.process.stderr.read().decode()
-        t.process.stderr.close()
-        assert status == 1, f"after a failed read the exit status is {status}"
-        assert re.fullmatch(r"retangulos: leitura da entrada padrão: [^\n]+\n", told), \
-            f"after a failed read standard error got {told!r}"
-    except AssertionError:
-        failing(t, "read failure")
-        raise
+    status = t.finish()
+    told = t.process.stderr.read().decode()
+    t.process.stderr.close()
+    assert status == 1, f"after a failed read the exit status is {status}"
+    assert re.fullmatch(r"retangulos: leitura da entrada padrão: [^\n]+\n", told), \
+        f"after a failed read standard error got {told!r}"
 
 
-class Screen:
-    """A real screen: an interactive bash in a tmux server of its own, whose screen is read back
-    row by row (trailing spaces cut)."""
-
-    def __init__(self, columns, rows, directory):
-        if shutil.which("tmux") is None:
-            raise Skipped("tmux is not installed")
-        self.directory = tempfile.mkdtemp()
-        env = {k: v for k, v in os.environ.items() if not k.startswith(("LC_", "LANG", "TMUX"))}
-        self.env = dict(env, LANG="C.UTF-8")
-        # Given as words, not through a shell, which would drop PS1.
-        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-c", directory,
-                  "env", f"PS1={SHELL_PROMPT}", "HISTFILE=", "bash", "--norc", "--noprofile", "-i")
-
-    def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-S", os.path.join(self.directory, "socket"), "-f",
-                               "/dev/null", *arguments], env=self.env, check=True,
-                              stdout=subprocess.PIPE, timeout=DEADLINE_SECONDS).stdout.decode()
-
-    def rows(self):
-        return [row.rstrip() for row in self.tmux("capture-pane", "-p").split("\n")]
-
-    def cursor(self):
-        x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
-        return int(x), int(y)
-
-    def modes(self):
-        fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
-                     os.O_RDWR | os.O_NOCTTY)
-        try:
-            return termios.tcgetattr(fd)[3] & LOCAL_MODES
-        finally:
-            os.close(fd)
-
-    def wait(self, ready, what):
-        """Polls the screen until ready(rows) holds."""
-        until = time.monotonic() + DEADLINE_SECONDS
-        while not ready(self.rows()):
-            if time.monotonic() > until:
-                screen = "\n".join(self.rows()).rstrip()
-                raise AssertionError(f"waited {DEADLINE_SECONDS} s for {what}; the cursor at "
-                                     f"{self.cursor()}, the screen:\n{screen}")
-            time.sleep(0.02)
-
-    def wait_editing(self):
-        self.wait(lambda rows: not self.modes() & (termios.ICANON | termios.ECHO),
-                  "the editor's terminal modes")
-
-    def close(self):
-        subprocess.run(["tmux", "-S", os.path.join(self.directory, "socket"), "kill-server"],
-                       env=self.env, stderr=subprocess.DEVNULL, timeout=DEADLINE_SECONDS)
-        shutil.rmtree(self.directory, ignore_errors=True)
+def wait_drawn(screen, marker, want, row, column, what):
+    """Waits until the rows after marker are want, the cursor at column in want[row]."""
+    def ready(rows):
+        shown, first = drawn_after(rows, marker)
+        return shown == want and screen.cursor() == (column, first + row)
+    screen.wait(ready, f"{what}: {want}, the cursor at column {column} of {want[row]!r}")
 
 
-def drawn_after(rows, marker):
-    """The rows after the last one that ends with marker, up to the last row not empty, and the
-    index of the first of them."""
-    marked = [k for k, row in enumerate(rows) if row.endswith(marker)]
-    first = marked[-1] + 1 if marked else len(rows)
-    shown = rows[first:]
-    while shown and not shown[-1]:
-        shown.pop()
-    return shown, first
+def program_folder(program):
+    return os.path.dirname(os.path.abspath(program))
 
 
-def last_row(rows):
-    shown = [row for row in rows if row]
-    return shown[-1] if shown else ""
-
-
+@check("width")
 def width(program):
     """On a real screen: after a resize while the program is stopped, and one while it edits, a
     long line is drawn for the new width, once, with the cursor where the keys put it; Up draws
     the recalled line for the width too, and a long line after the menu's prompt is drawn for the
     width after a resize."""
-    # Run from its own folder, so that the command the shell shows at fg is one short row
-    # whatever the checkout's path: a path longer than the screen would wrap, and the row that
-    # marks where the line starts would never be found.
-    screen = Screen(80, 40, os.path.dirname(os.path.abspath(program)))
+    screen = Screen(80, 40, program_folder(program))
     command = "./" + os.path.basename(program)
     line = "reate 3,0+2,2 abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ"
     menu, batch = PROMPT.strip(), BATCH_PROMPT
+    screen.start(program)
+    screen.tmux("send-keys", "1", "Enter")
+    screen.wait_last(batch, "the batch prompt")
+    screen.tmux("send-keys", "-l", line)
+    screen.wait(lambda rows: drawn_after(rows, batch)[0] == [line], "the typed line")
+    screen.tmux("send-keys", "C-z")
+    screen.wait(lambda rows: any("Stopped" in row for row in rows) and
+                last_row(rows) == SHELL_PROMPT.strip(), "the stop")
+    screen.tmux("resize-window", "-x", "40")
+    screen.tmux("send-keys", "fg", "Enter")
+    wait_drawn(screen, command, [line[:40], line[40:]], 1, 20, "after fg at 40 columns")
+    screen.wait_editing()
+    screen.tmux("send-keys", "Home", "c")
+    line = "c" + line
+    wait_drawn(screen, command, [line[:40], line[40:]], 0, 1, "Home and c at 40 columns")
 
-    def wait_last(end, what):
-        screen.wait(lambda rows: last_row(rows).endswith(end), what)
-        screen.wait_editing()
+    screen.tmux("resize-window", "-x", "50")
+    screen.wait_editing()
+    screen.tmux("send-keys", "End")
+    want = [line[:50], line[50:]]
+    wait_drawn(screen, command, want, 1, len(want[1]), "End after a resize to 50 columns")
+    screen.tmux("send-keys", "Enter", "Enter")
+    screen.wait(lambda rows: "Retângulo criado com sucesso." in rows, "the created rectangle")
+    screen.wait_last(menu, "the menu's prompt")
+    screen.tmux("send-keys", "1", "Enter")
+    screen.wait_last(batch, "the second batch")
+    screen.tmux("send-keys", "Up")
+    wait_drawn(screen, batch, want, 1, len(want[1]), "Up at 50 columns")
+    screen.tmux("send-keys", "C-c")
+    screen.wait(lambda rows: "Lote cancelado: nenhum comando foi executado." in rows,
+                "the dropped batch")
+    # At the menu the line starts after the prompt.
+    screen.wait_last(menu, "the menu's prompt")
+    answer = "9" * 40
+    screen.tmux("send-keys", "-l", answer)
+    shown = PROMPT + answer
+    wait_drawn(screen, "4. Sair", [shown[:50], shown[50:]], 1, len(shown) - 50, "a long answer")
+    screen.tmux("resize-window", "-x", "40")
+    screen.wait_editing()
+    screen.tmux("send-keys", "Home", "1")
+    shown = PROMPT + "1" + answer
+    wait_drawn(screen, "4. Sair", [shown[:40], shown[40:]], 0, len(PROMPT) + 1,
+               "Home and 1 after a resize to 40 columns at the menu")
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: last_row(rows) == menu and "Opcao invalida!" in rows,
+                "the answer refused")
+    quit_screen(screen)
 
-    def wait_drawn(marker, want, row, column, what):
-        """Waits until the rows after marker are want, the cursor at column in want[row]."""
-        def ready(rows):
-            shown, first = drawn_after(rows, marker)
-            return shown == want and screen.cursor() == (column, first + row)
-        screen.wait(ready, f"{what}: {want}, the cursor at column {column} of {want[row]!r}")
 
+def quit_screen(screen):
+    """Answers 4 at the menu and waits for the shell."""
+    screen.wait_editing()
+    screen.tmux("send-keys", "4", "Enter")
+    screen.wait(lambda rows: "Saindo..." in rows and last_row(rows) == SHELL_PROMPT.strip(),
+                "the end of the program")
+
+
+# How long the program waits, in a paste, for more before it takes the paste as ended without its
+# end marker (docs/input.md).
+PASTE_QUIET_SECONDS = 1
+
+
+@check("paste_cut_by_ctrl_c")
+def paste_cut_by_ctrl_c(program):
+    """Ctrl-C while a long pasted run of answers runs: the terminal throws away what it still
+    held (the paste's end marker among it), the program drops the rest of the paste, what ran
+    stays run, and the next line is edited with keys again: Backspace edits, Ctrl-C drops the
+    batch."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 3000))
+    t.expect("Gravidade aplicada.\n")
+    t.expect("\nMenu:\n")
+    t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+    wait_blocked_writing(t)
+    t.type("\x03")
+    t.wait_editing()
+    views = t.text().count("Menu:") - 1
+    assert views < 3000, f"after Ctrl-C the pasted run went on: {views} views shown"
+    t.mark = len(t.text())
+    t.type("12\x7f\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 9")
+    t.expect("create 9")
+    t.wait_editing()
+    t.type("\x03")
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    assert lines[-1] == "XX".ljust(80), f"after the paste the floor line is {lines[-1]!r}"
+    leave(t)
+
+
+@check("paste_cut_by_ctrl_z")
+def paste_cut_by_ctrl_z(program):
+    """Ctrl-Z while a long pasted run of answers runs, under an interactive bash: the terminal
+    throws away what it still held, the paste's end marker among it; after fg the pasted answers
+    run to the last, and the next line is edited with keys again."""
+    views = 3000
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    t.type(paste("2\r" * views + "3\r"))
+    t.expect("\nMenu:\n")
+    t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+    wait_until(lambda: blocked_writing(pid), "the program's output to be held up")
+    t.type("\x1a")
+    t.expect("Stopped")
+    t.expect(SHELL_PROMPT)
+    t.type("fg\r")
+    # The terminal threw away the output it held too: the last pasted answer is the one seen.
+    t.expect("Mundo dos retângulos resetado.\n")
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("12\x7f\r")
+    t.expect(BATCH_PROMPT)
+    wait_editor_modes(t)
+    t.type("\x03")
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+
+
+def batch_line_after(t, keys, pause_after, rest):
+    """Types keys on a batch line, waits until the program has read them, waits pause_after
+    seconds, types rest, and gives the line the interpreter names as unknown."""
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    start = t.mark
+    t.type(keys)
+    t.wait_read_all()
+    time.sleep(pause_after)
+    t.type(rest)
+    t.expect("Gravidade aplicada.\n")
+    return re.findall(r"Comando desconhecido: (.*)\n", t.text()[start:t.mark])
+
+
+@check("paste_end_late")
+def paste_end_late(program):
+    """An end marker cut by a pause of 0.3 s (a slow link) still ends the paste: the keys after
+    it are keys."""
+    t = Terminal(program)
+    got = batch_line_after(t, PASTE_START + "abc" + PASTE_END[:4], 0.3,
+                           PASTE_END[4:] + "d" + LEFT + "X\r\r")
+    assert got == ["abcXd"], f"a paste of abc, its end marker cut, d, Left and X left {got}"
+    t.expect(PROMPT)
+    leave(t)
+
+
+@check("paste_never_ended")
+def paste_never_ended(program):
+    """A paste whose end marker never comes ends once nothing has come for a while: the keys
+    typed after that are keys, and Ctrl-D at the menu ends the program."""
+    t = Terminal(program)
+    got = batch_line_after(t, PASTE_START + "abc", 2 * PASTE_QUIET_SECONDS,
+                           "d" + LEFT + "X\r\r")
+    assert got == ["abcXd"], f"a paste of abc never ended, then d, Left and X left {got}"
+    t.expect(PROMPT)
+    leave(t)
+
+
+@check("ctrl_c_in_paste")
+def ctrl_c_in_paste(program):
+    """Ctrl-C inside a paste whose end marker has not come drops the batch, none of it run, and
+    what is typed next is keys."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type(PASTE_START + "create 1,1+2,2\rcreate 5")
+    t.wait_read_all()  # the program holds the paste and waits for its end
+    t.type("\x03")
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    lines = shown_view(t)
+    assert lines[-1] == " " * 80, f"after the dropped paste the floor line is {lines[-1]!r}"
+    leave(t)
+
+
+@check("ctrl_d_in_pasted_run")
+def ctrl_d_in_pasted_run(program):
+    """A Ctrl-D typed while a pasted run of answers runs ends the input once the pasted lines
+    before it have run: every view is shown, then "Saindo...", status 0."""
+    views = 1000  # far more than the terminal holds, so that the output is held up
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * views))
+    t.expect("Gravidade aplicada.\n")
+    t.expect("\nMenu:\n")
+    t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+    wait_blocked_writing(t)
+    t.type("\x04")
+    t.expect("Saindo...\n")
+    status = t.finish()
+    assert status == 0, f"exit status {status}"
+    shown = t.text().split("\n").count("XX".ljust(80)) // 2
+    assert shown == views, f"{shown} of the {views} pasted views were shown"
+
+
+@check("paste_not_echoed")
+def paste_not_echoed(program):
+    """A pasted run of 20,000 answers is read whole before the answers run: the terminal echoes
+    none of it, each answer is shown once after its prompt, and the end marker never shows."""
+    answers = 20000
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type(paste("9\r" * answers))
+    t.wait_for(lambda: t.raw.count(b"Opcao invalida!") >= answers, f"{answers} answers")
+    t.expect(PROMPT)
+    t.wait_editing()
+    shown = t.text()
+    bare = len(re.findall(r"^9$", shown, re.M))
+    nines = shown.count("9")
+    assert (nines, bare) == (answers, 0) and "[201~" not in shown, \
+        f"{answers} pasted answers showed {nines} nines, {bare} on lines of their own, " \
+        f"the end marker {'shown' if '[201~' in shown else 'not shown'}"
+    leave(t)
+
+
+def stopped_again(pid):
+    """Whether the program, continued in the background, is stopped again or waits."""
+    return process_state(pid) in ("T", "t", "S")
+
+
+@check("stop_bg_fg")
+def stop_bg_fg(program):
+    """Ctrl-Z, then bg (the program stops again as it touches the terminal), then fg: editing
+    goes on in the editor's modes; the same after kill -STOP and kill -CONT from outside while the
+    shell holds it stopped."""
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    for how in ("bg", "kill -STOP, kill -CONT"):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        wait_editor_modes(t)
+        t.type("abcd" + LEFT)
+        t.expect("abcd")
+        t.type("\x1a")
+        t.expect("Stopped")
+        t.expect(SHELL_PROMPT)
+        if how == "bg":
+            t.type("bg\r")
+            t.expect("bg\n")
+            t.expect(SHELL_PROMPT)
+        else:
+            os.kill(pid, signal.SIGSTOP)
+            os.kill(pid, signal.SIGCONT)
+        t.wait_for(lambda: stopped_again(pid), "the program to stop again in the background")
+        t.type("fg\r")
+        t.expect("fg\n")
+        t.expect("abcd")
+        wait_editor_modes(t)
+        start = t.mark
+        t.type("X" + LEFT + "Y\r\r")
+        t.expect("Gravidade aplicada.\n")
+        got = re.findall(r"Comando desconhecido: (.*)\n", t.text()[start:t.mark])
+        assert got == ["abcYXd"], f"after Ctrl-Z, {how} and fg, X, Left and Y left {got}"
+        t.expect(PROMPT)
+        wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+    expect_sane_modes(t)
+
+
+@check("kill_stopped")
+def kill_stopped(program):
+    """kill %1 on the program stopped by Ctrl-Z ends it at once, as it ends cat, and the shell
+    has its terminal in the usual modes."""
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    t.type("ab")
+    t.expect("ab")
+    t.type("\x1a")
+    t.expect("Stopped")
+    t.expect(SHELL_PROMPT)
+    start = t.mark
+    t.type("kill %1\r")
+    t.wait_for(lambda: process_state(pid) in (None, "Z"), "the stopped program to end")
+    # Typed before the shell's next prompt, a command would be echoed by the terminal as well.
+    t.expect(SHELL_PROMPT)
+    expect_sane_modes(t)
+    shown = t.text()[start:]
+    assert "Terminated" in shown, f"the shell did not tell the program's end: {shown!r}"
+
+
+def expect_terminal_given_back(t):
+    """The program ended by SIGTERM, the terminal in the modes it was given, with bracketed paste
+    off."""
+    status = t.finish(close=False)
+    assert status == -signal.SIGTERM, f"after SIGTERM the exit status is {status}"
+    after = local_modes(t)
+    assert after == t.initial_modes, \
+        f"after SIGTERM the terminal's local modes {t.initial_modes:#x} are {after:#x}"
+
+
+@check("terminate_at_prompt")
+def terminate_at_prompt(program):
+    """SIGTERM while a line is edited ends the program with the terminal's modes given back and
+    bracketed paste off."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("ab")
+    t.expect("ab")
+    t.wait_editing()
+    os.kill(t.process.pid, signal.SIGTERM)
+    expect_terminal_given_back(t)
+    assert last_switch(t.raw) == PASTE_OFF, \
+        f"after SIGTERM bracketed paste is on: {t.raw[-40:]!r}"
+
+
+@check("terminate_output_paused")
+def terminate_output_paused(program):
+    """SIGTERM while the terminal's output is paused (Ctrl-S, Scroll Lock) ends the program at
+    once, with the terminal's modes given back."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type("ab")
+    t.expect("ab")
+    t.wait_editing()
+    fd = os.open(t.slave_name, os.O_RDWR | os.O_NOCTTY)
     try:
-        screen.wait(lambda rows: last_row(rows) == SHELL_PROMPT.strip(), "the shell's prompt")
-        screen.tmux("send-keys", "-l", command)
-        screen.tmux("send-keys", "Enter")
-        wait_last(menu, "the menu's prompt")
-        screen.tmux("send-keys", "1", "Enter")
-        wait_last(batch, "the batch prompt")
-        screen.tmux("send-keys", "-l", line)
-        screen.wait(lambda rows: drawn_after(rows, batch)[0] == [line], "the typed line")
-        screen.tmux("send-keys", "C-z")
-        screen.wait(lambda rows: any("Stopped" in row for row in rows) and
-                    last_row(rows) == SHELL_PROMPT.strip(), "the stop")
-        screen.tmux("resize-window", "-x", "40")
-        screen.tmux("send-keys", "fg", "Enter")
-        wait_drawn(command, [line[:40], line[40:]], 1, 20, "after fg at 40 columns")
-        screen.wait_editing()
-        screen.tmux("send-keys", "Home", "c")
-        line = "c" + line
-        wait_drawn(command, [line[:40], line[40:]], 0, 1, "Home and c at 40 columns")
-
-        screen.tmux("resize-window", "-x", "50")
-        screen.wait_editing()
-        screen.tmux("send-keys", "End")
-        want = [line[:50], line[50:]]
-        wait_drawn(command, want, 1, len(want[1]), "End after a resize to 50 columns, editing")
-        screen.tmux("send-keys", "Enter", "Enter")
-        screen.wait(lambda rows: "Retângulo criado com sucesso." in rows, "the created rectangle")
-        wait_last(menu, "the menu's prompt")
-        screen.tmux("send-keys", "1", "Enter")
-        wait_last(batch, "the second batch")
-        screen.tmux("send-keys", "Up")
-        wait_drawn(batch, want, 1, len(want[1]), "Up at 50 columns")
-        screen.tmux("send-keys", "C-c")
-        screen.wait(lambda rows: "Lote cancelado: nenhum comando foi executado." in rows,
-                    "the dropped batch")
-        # At the menu the line starts after the prompt.
-        wait_last(menu, "the menu's prompt")
-        answer = "9" * 40
-        screen.tmux("send-keys", "-l", answer)
-        shown = PROMPT + answer
-        wait_drawn("4. Sair", [shown[:50], shown[50:]], 1, len(shown) - 50, "a long answer")
-        screen.tmux("resize-window", "-x", "40")
-        screen.wait_editing()
-        screen.tmux("send-keys", "Home", "1")
-        shown = PROMPT + "1" + answer
-        wait_drawn("4. Sair", [shown[:40], shown[40:]], 0, len(PROMPT) + 1,
-                   "Home and 1 after a resize to 40 columns at the menu")
-        screen.tmux("send-keys", "Enter")
-        screen.wait(lambda rows: last_row(rows) == menu and "Opcao invalida!" in rows,
-                    "the answer refused")
-        screen.wait_editing()
-        screen.tmux("send-keys", "4", "Enter")
-        screen.wait(lambda rows: "Saindo..." in rows and last_row(rows) == SHELL_PROMPT.strip(),
-                    "the end of the program")
+        termios.tcflow(fd, termios.TCOOFF)
+        os.kill(t.process.pid, signal.SIGTERM)
+        t.wait_for(lambda: t.process.poll() is not None, "the program to end")
     finally:
-        screen.close()
+        termios.tcflow(fd, termios.TCOON)
+        os.close(fd)
+    expect_terminal_given_back(t)
 
 
-def main():
-    program = os.path.abspath(sys.argv[1])
-    checks = [(f"session at {c}x{r}", lambda c=c, r=r: session(program, c, r))
-              for c, r in ((80, 25), (132, 40))]
-    checks += [("histories, Tab, Ctrl-C at the menu and in a batch", lambda: keys(program)),
-               ("SIGINT with standard input a pipe", lambda: interrupt_piped(program)),
-               ("Ctrl-Z and fg, Ctrl-\\, under an interactive shell", lambda: job_control(program)),
-               ("accented letters with no locale set", lambda: without_locale(program)),
-               ("the editing keys", lambda: editing_keys(program)),
-               ("Ctrl-D in a batch, an empty line at the menu", lambda: fresh_lines(program)),
-               ("Ctrl-C while the output is blocked", lambda: interrupt_while_printing(program)),
-               ("an unknown TERM", lambda: unknown_term(program)),
-               ("Ctrl-Z and Ctrl-\\ on the whole job", lambda: whole_job(program)),
-               ("the width after resizes, on a real screen", lambda: width(program)),
-               ("Down keeps the line being typed", lambda: down_keeps_line(program)),
-               ("Alt-x and Ctrl-Delete at the menu", lambda: menu_keys(program)),
-               ("bracketed paste", lambda: bracketed_paste(program)),
-               ("Ctrl-C with TERM=dumb", lambda: without_editor(
-                   program, dict(os.environ, TERM="dumb", LANG="C.UTF-8"), "\x04")),
-               ("Ctrl-C with TERM unset", lambda: without_editor(
-                   program, {k: v for k, v in dict(os.environ, LANG="C.UTF-8").items()
-                             if k != "TERM"}, "4\r")),
-               ("an unknown TERM at 40 columns", lambda: unknown_term_narrow(program)),
-               ("SIGCONT in the foreground", lambda: continued_in_foreground(program)),
-               ("a read that fails at a terminal", lambda: read_failure(program))]
-    failed = skipped = 0
-    for name, check in checks:
-        try:
-            check()
-            print(f"ok: {name}")
-        except Skipped as why:
-            skipped += 1
-            print(f"skipped: {name}: {why}")
-        except AssertionError as error:
-            failed += 1
-            print(f"FAILED: {name}: {error}")
-    print(f"{len(checks) - failed - skipped} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
+@check("stop_from_outside")
+def stop_from_outside(program):
+    """A SIGSTOP from outside stops the program, the shell gets its terminal in the usual modes,
+    and fg (SIGCONT) draws the prompt and the line again, editing going on."""
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    wait_editor_modes(t)
+    t.type("create 0,0")
+    t.expect("create 0,0")
+    os.kill(pid, signal.SIGSTOP)
+    t.expect("Stopped")
+    t.expect(SHELL_PROMPT)
+    expect_sane_modes(t)
+    t.type("fg\r")
+    t.expect("fg\n")
+    t.expect("\ncreate 0,0")
+    wait_editor_modes(t)
+    t.type("+2,2\r\r")
+    t.expect("Retângulo criado com sucesso.\n")
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+
+
+@check("vt100_wrapped_line")
+def vt100_wrapped_line(program):
+    """With TERM=vt100, on a real screen, a wrapped line edited at its start and its end is drawn
+    as it is, the cursor at its end."""
+    screen = Screen(80, 25, program_folder(program))
+    screen.start(program, "TERM=vt100 ")
+    typed = "abc " + "q" * 70
+    screen.tmux("send-keys", "-l", typed)
+    shown = PROMPT + typed
+    wait_drawn(screen, "4. Sair", [shown[:80], shown[80:]], 1, len(shown) - 80, "the typed line")
+    screen.tmux("send-keys", "Home")
+    screen.tmux("send-keys", "-l", "HI")
+    screen.tmux("send-keys", "End")
+    screen.tmux("send-keys", "-l", "E")
+    shown = PROMPT + "HI" + typed + "E"
+    wait_drawn(screen, "4. Sair", [shown[:80], shown[80:]], 1, len(shown) - 80,
+               "Home, HI, End and E")
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
+    screen.wait_last(PROMPT.strip(), "the menu's prompt")
+    quit_screen(screen)
+
+
+def cells(row):
+    """The columns row takes on the screen."""
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in row)
+
+
+WIDE_LETTERS = "世" * 40
+
+
+def bytes_written(pid):
+    with open(f"/proc/{pid}/io") as io:
+        return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+
+
+@check("wide_letters_after_resize")
+def wide_letters_after_resize(program):
+    """On a real screen, 40 wide letters at the menu, a resize to 23 columns and back to 80:
+    once the line is drawn again for each width, it is there once, no stale row of it above."""
+    screen = Screen(80, 40, program_folder(program))
+    screen.start(program)
+    pid = screen.program()
+    letters = WIDE_LETTERS
+
+    def drawn_once(rows, columns):
+        shown = "".join(drawn_after(rows, "4. Sair")[0])
+        return shown in (PROMPT + letters, PROMPT.strip() + letters) and \
+            all(cells(row) <= columns for row in rows)
+
+    screen.tmux("send-keys", "-l", letters)
+    screen.wait(lambda rows: drawn_once(rows, 80), "the letters")
+    for columns in (23, 80):
+        before = bytes_written(pid)
+        screen.tmux("resize-window", "-x", str(columns))
+        wait_until(lambda: bytes_written(pid) > before and process_state(pid) == "S",
+                   f"the line drawn again at {columns} columns")
+        screen.take_output()
+        rows = screen.rows()
+        assert drawn_once(rows, columns), \
+            f"at {columns} columns the line is not drawn once after the menu: {rows}"
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
+    screen.wait_last(PROMPT.strip(), "the menu's prompt")
+    quit_screen(screen)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(CHECKS, sys.argv))

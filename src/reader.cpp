@@ -1,0 +1,212 @@
+#include "reader.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+constexpr char kInterrupt = '\x03';
+
+// The length of the longest end of bytes that begins the paste's end mark.
+std::size_t markBegun(std::string_view bytes)
+{
+    for (std::size_t k = std::min(bytes.size(), kPasteEnd.size() - 1); k > 0; --k) {
+        if (bytes.ends_with(kPasteEnd.substr(0, k))) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+KeyReader::KeyReader(int fd, Waits waits) : fd_(fd), waits_(waits) {}
+
+KeyReader::Result KeyReader::next(ReadKey& key)
+{
+    for (;;) {
+        if (error_ != 0) {
+            errno = error_;
+            return Result::failure;
+        }
+        const bool fromPaste = pasted_ < paste_.size();
+        if (!fromPaste && input_.empty()) {
+            if (ended_) {
+                return Result::end;
+            }
+            if (!readMore(-1) && std::exchange(interrupted_, false)) {
+                return Result::signal;
+            }
+            continue;
+        }
+        const KeyMode mode = fromPaste ? KeyMode::pasting : mode_;
+        const DecodedKey decoded = decodeNext(mode, fromPaste);
+        if (decoded.length == 0) {
+            if (!readMore(waits_.sequence)) {
+                if (std::exchange(interrupted_, false)) {
+                    return Result::signal;
+                }
+                waited_ = true;  // taken as far as it came
+            }
+            continue;
+        }
+        waited_ = false;
+        consume(decoded.length, fromPaste);
+        if (!fromPaste) {
+            mode_ = KeyMode::keys;  // Ctrl-V's mode is for one key
+        }
+        switch (decoded.key) {
+            case Key::pasteStart:
+                readPaste();
+                continue;
+            case Key::literalNext:
+                mode_ = KeyMode::literal;
+                continue;
+            case Key::pasteEnd:
+            case Key::ignored:
+                continue;
+            case Key::text:
+                break;
+            default:
+                key.key = decoded.key;
+                key.text.clear();
+                return Result::key;
+        }
+        key.key = Key::text;
+        key.text.assign(1, decoded.text);
+        // Text that follows at once goes in with it, as one insertion: a pasted line is drawn
+        // once, not a letter at a time.
+        while (mode != KeyMode::literal &&
+               (fromPaste ? pasted_ < paste_.size() : !input_.empty())) {
+            const DecodedKey more = decodeNext(mode, fromPaste);
+            if (more.key != Key::text || more.length == 0) {
+                break;
+            }
+            key.text += more.text;
+            consume(more.length, fromPaste);
+        }
+        return Result::key;
+    }
+}
+
+void KeyReader::takeTypedAhead()
+{
+    // In the normal modes a read takes one line, or the end-of-file mark alone.
+    if (input_.empty() && pasted_ == paste_.size()) {
+        while (!ended_ && readMore(0)) {
+        }
+        interrupted_ = false;
+    }
+}
+
+void KeyReader::dropTypedAhead()
+{
+    input_.clear();
+    std::string().swap(paste_);
+    pasted_ = 0;
+    mode_ = KeyMode::keys;
+    waited_ = false;
+}
+
+// Reads what the terminal has, waiting at most waitMs for it to come (-1: as long as it takes).
+// False when nothing came: the time ran out, the terminal's input ended, a read failed, or a
+// signal came first (interrupted_).
+bool KeyReader::readMore(int waitMs)
+{
+    if (waitMs >= 0) {
+        pollfd in{fd_, POLLIN, 0};
+        const int ready = poll(&in, 1, waitMs);
+        if (ready < 0 && errno == EINTR) {
+            interrupted_ = true;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+    }
+    char bytes[4096];
+    const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+    if (n > 0) {
+        input_.append(bytes, static_cast<std::size_t>(n));
+        return true;
+    }
+    if (n == 0) {
+        ended_ = true;
+    } else if (errno == EINTR) {
+        interrupted_ = true;
+    } else {
+        error_ = errno;
+    }
+    return false;
+}
+
+// Everything up to the end mark is the paste, read now, in the editor's modes, whatever its
+// length: the terminal has nothing of it left to echo once the program runs its lines. The end
+// mark may come cut (ESC [20, a pause, 1~): the paste waits longer for more than a key does for
+// its rest. A paste whose end mark never comes (the terminal threw it away) ends once nothing has
+// come for that long, and what comes next is keys; so it does at Ctrl-C.
+void KeyReader::readPaste()
+{
+    std::string().swap(paste_);
+    pasted_ = 0;
+    for (;;) {
+        const std::size_t end = input_.find(kPasteEnd);
+        const std::size_t interrupt = input_.find(kInterrupt);
+        if (interrupt != std::string::npos && interrupt < end) {
+            // The paste goes, and so does its rest as far as its end mark came with it: a
+            // paste that holds Ctrl-C runs none of its lines.
+            std::string().swap(paste_);
+            if (end != std::string::npos) {
+                input_.erase(interrupt + 1, end + kPasteEnd.size() - interrupt - 1);
+            }
+            input_.erase(0, interrupt);
+            return;
+        }
+        if (end != std::string::npos) {
+            paste_.append(input_, 0, end);
+            input_.erase(0, end + kPasteEnd.size());
+            return;
+        }
+        const std::size_t whole = input_.size() - markBegun(input_);
+        paste_.append(input_, 0, whole);
+        input_.erase(0, whole);
+        if (ended_) {
+            return;
+        }
+        if (!readMore(waits_.pasteQuiet)) {
+            if (std::exchange(interrupted_, false)) {
+                continue;
+            }
+            if (!ended_) {
+                input_.clear();  // the beginning of an end mark that never came
+            }
+            return;
+        }
+    }
+}
+
+DecodedKey KeyReader::decodeNext(KeyMode mode, bool fromPaste) const
+{
+    if (fromPaste) {
+        return decodeKey(std::string_view(paste_).substr(pasted_), mode, false);
+    }
+    return decodeKey(input_, mode, !ended_ && !waited_);
+}
+
+void KeyReader::consume(std::size_t length, bool fromPaste)
+{
+    if (!fromPaste) {
+        input_.erase(0, length);
+        return;
+    }
+    pasted_ += length;
+    if (pasted_ == paste_.size()) {
+        std::string().swap(paste_);  // the memory a paste took goes with it
+        pasted_ = 0;
+    }
+}

@@ -1,0 +1,64 @@
+// reader: the keys typed at a terminal, read from it: the reads, the wait for a key cut between
+// two reads, and a paste read whole.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "keys.h"
+
+// A key for the line: never a paste's mark, Ctrl-V or a key of no use. Text that came at once is
+// one key, and a paste's line is.
+struct ReadKey {
+    Key key = Key::ignored;
+    std::wstring text;  // for Key::text
+};
+
+// Reads keys (keys.h) from a terminal's file descriptor. A paste is read whole, from its start
+// mark to its end mark, before any key of it is given, so that the terminal echoes none of it;
+// its lines are then given one after another as typed keys would be.
+class KeyReader {
+public:
+    // How long the reader waits, in milliseconds: for the rest of a key cut between two reads,
+    // and for more of a paste (the end mark cut too), after which the paste ends where it is.
+    struct Waits {
+        int sequence = 100;
+        int pasteQuiet = 1000;
+    };
+    enum class Result { key, signal, end, failure };
+
+    explicit KeyReader(int fd, Waits waits);
+
+    // Reads until a key is whole, and gives it. Returns Result::signal when a signal interrupted
+    // the wait for the terminal (call again once it is seen to), end at its end of input, failure
+    // (errno set) when a read fails. Ctrl-C (byte 3) inside a paste ends it: the paste is dropped,
+    // with its rest as far as its end mark has come, and Ctrl-C is the next key.
+    Result next(ReadKey& key);
+
+    // Takes, without waiting, what the terminal holds typed ahead while the program ran, when
+    // nothing read is held: in the terminal's normal modes, a line ended by Enter, or its end of
+    // file mark (Ctrl-D), which ends the input here as it would be lost once the editor sets its
+    // modes.
+    void takeTypedAhead();
+
+    // Drops the paste held and the bytes read ahead, as the terminal drops what was typed ahead
+    // at Ctrl-C.
+    void dropTypedAhead();
+
+private:
+    bool readMore(int waitMs);
+    void readPaste();
+    DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
+    void consume(std::size_t length, bool fromPaste);
+
+    int fd_;
+    Waits waits_;
+    std::string input_;       // bytes read and not yet taken as keys
+    std::string paste_;       // the paste read whole, without its marks
+    std::size_t pasted_ = 0;  // the bytes of paste_ given as keys
+    KeyMode mode_ = KeyMode::keys;
+    bool ended_ = false;        // the terminal's end of input was read
+    bool waited_ = false;       // the rest of a cut key was waited for in vain
+    bool interrupted_ = false;  // a signal came while the reader waited
+    int error_ = 0;             // the error of a read that failed, which ends the input
+};

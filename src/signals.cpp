@@ -1,0 +1,127 @@
+#include "signals.h"
+
+#include <unistd.h>
+
+#include <iterator>
+
+#include "terminal.h"
+
+namespace {
+
+volatile std::sig_atomic_t noted[4] = {};
+
+volatile std::sig_atomic_t& flag(Noted what)
+{
+    return noted[static_cast<int>(what)];
+}
+
+void onResize(int)
+{
+    flag(Noted::resize) = 1;
+}
+void onResume(int)
+{
+    flag(Noted::resume) = 1;
+}
+void onStop(int)
+{
+    flag(Noted::stop) = 1;
+}
+
+// The end of the program from outside while a line is edited: the terminal as the shell gave
+// it, then the signal's own action, which comes as soon as the handler returns (the signal is
+// held while it runs). Only calls that are async-signal-safe and cannot wait.
+void onTerminate(int signal)
+{
+    restoreTerminalFromSignal();
+    setDisposition(signal, SIG_DFL);
+    static_cast<void>(::raise(signal));
+}
+
+constexpr int kTerminations[] = {SIGHUP, SIGTERM, SIGQUIT};
+
+}  // namespace
+
+bool setDisposition(int signal, void (*handler)(int), bool restart, struct sigaction* before)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = restart ? SA_RESTART : 0;
+    return sigaction(signal, &action, before) == 0;
+}
+
+bool isIgnored(int signal)
+{
+    struct sigaction action {};
+    return sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+bool take(Noted what)
+{
+    if (flag(what) == 0) {
+        return false;
+    }
+    flag(what) = 0;
+    return true;
+}
+
+void noteInterrupt(int)
+{
+    flag(Noted::interrupt) = 1;
+}
+
+EditingSignals::EditingSignals()
+{
+    for (const Noted what : {Noted::resize, Noted::resume, Noted::stop}) {
+        flag(what) = 0;
+    }
+    const struct {
+        int signal;
+        void (*handler)(int);
+    } handlers[] = {{SIGWINCH, onResize},  {SIGCONT, onResume},    {SIGTSTP, onStop},
+                    {SIGHUP, onTerminate}, {SIGTERM, onTerminate}, {SIGQUIT, onTerminate}};
+    for (const auto& [signal, handler] : handlers) {
+        Saved& saved = saved_[count_];
+        if (isIgnored(signal) || !setDisposition(signal, handler, false, &saved.action)) {
+            continue;
+        }
+        saved.signal = signal;
+        ++count_;
+    }
+}
+
+EditingSignals::~EditingSignals()
+{
+    for (std::size_t k = 0; k < count_; ++k) {
+        sigaction(saved_[k].signal, &saved_[k].action, nullptr);
+    }
+}
+
+// A stopped process takes a signal that it catches only once it is continued: while it is
+// stopped, the termination signals are at their default, so that the system ends it at once
+// (kill %1 ends a stopped job as it ends cat).
+bool stopWith(int signal, bool wholeJob)
+{
+    if (isIgnored(signal)) {
+        return false;
+    }
+    struct sigaction before[std::size(kTerminations) + 1]{};
+    bool set[std::size(kTerminations) + 1] = {};
+    for (std::size_t k = 0; k < std::size(kTerminations); ++k) {
+        set[k] = !isIgnored(kTerminations[k]) &&
+                 setDisposition(kTerminations[k], SIG_DFL, false, &before[k]);
+    }
+    set[std::size(kTerminations)] =
+        setDisposition(signal, SIG_DFL, false, &before[std::size(kTerminations)]);
+    flag(Noted::resume) = 0;
+    static_cast<void>(wholeJob ? ::kill(0, signal) : ::raise(signal));
+    const bool resumed = take(Noted::resume);
+    for (std::size_t k = 0; k <= std::size(kTerminations); ++k) {
+        if (set[k]) {
+            const int which = k < std::size(kTerminations) ? kTerminations[k] : signal;
+            sigaction(which, &before[k], nullptr);
+        }
+    }
+    return resumed;
+}

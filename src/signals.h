@@ -1,0 +1,51 @@
+// signals: what the signal handlers leave for the line editor, the handlers in place while a line
+// is edited, a stop of the program, and the one function that sets a signal's disposition.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+
+// Sets what signal does: a handler function, SIG_DFL or SIG_IGN. A caught signal interrupts the
+// call it comes in, unless restart is true. The action before is put in *before when it is given.
+// Returns false when the system refuses.
+bool setDisposition(int signal, void (*handler)(int), bool restart = false,
+                    struct sigaction* before = nullptr);
+
+// Whether signal is ignored now (as the program may have been started with it).
+bool isIgnored(int signal);
+
+// What the handlers note, for the program to see to when it can.
+enum class Noted { resize, resume, stop, interrupt };
+
+// Whether the signal was noted since the last time it was taken; it is forgotten then.
+bool take(Noted what);
+
+// The handler that notes an interrupt (SIGINT) and does nothing else.
+void noteInterrupt(int);
+
+// The handlers in place while a line is edited, the ones before back at its end: a resize, a
+// continue and a stop asked from outside (SIGTSTP) are noted; a termination signal (SIGHUP,
+// SIGTERM, SIGQUIT) puts the terminal back as the shell gave it (terminal.h) and then ends the
+// program as by default. None restarts a read, so that the reader sees a signal at once. A signal
+// that was ignored stays ignored.
+class EditingSignals {
+public:
+    EditingSignals();
+    ~EditingSignals();
+    EditingSignals(const EditingSignals&) = delete;
+    EditingSignals& operator=(const EditingSignals&) = delete;
+
+private:
+    struct Saved {
+        int signal = 0;
+        struct sigaction action {};
+    };
+    Saved saved_[6];
+    std::size_t count_ = 0;
+};
+
+// Stops the program with signal, its whole job when wholeJob (as the terminal's own key or a read
+// in the background stops it), signal and the termination signals at their default while it is
+// stopped, so that a termination signal ends it at once. Returns whether it was stopped and has
+// been continued; where no shell could continue it (no job control), the stop does not happen.
+bool stopWith(int signal, bool wholeJob);

@@ -1,0 +1,50 @@
+#include "termkind.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+bool localeIsUtf8()
+{
+    const char* set = nl_langinfo(CODESET);
+    return std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0;
+}
+
+}  // namespace
+
+bool editingWanted()
+{
+    const char* term = std::getenv("TERM");
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr && *term != '\0' &&
+           std::strcmp(term, "dumb") != 0;
+}
+
+// vt100's description has no insert or delete of characters, which VT102 brought and every
+// terminal that answers to vt100 now has. Without them libedit writes the rest of an edited line
+// again, and where that crosses a row's end it puts the next row's text one column left, a letter
+// lost under a blank; with them it draws like the family's other entries.
+const char* drawnAs()
+{
+    const char* term = std::getenv("TERM");
+    return term != nullptr && std::strcmp(term, "vt100") == 0 ? "vt102" : nullptr;
+}
+
+// Typed text is edited as UTF-8, the encoding of the program's own texts and so of any terminal
+// that shows them, whatever the locale says: in another character set (the C locale of many
+// containers and ssh sessions) libedit would draw every character that is not ASCII as a code.
+void editInUtf8()
+{
+    static_cast<void>(std::setlocale(LC_CTYPE, ""));
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "UTF-8"}) {
+        if (localeIsUtf8()) {
+            return;
+        }
+        static_cast<void>(std::setlocale(LC_CTYPE, name));
+    }
+}

@@ -1,0 +1,238 @@
+#include "reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "key_names.h"
+
+using namespace std::literals;
+
+namespace {
+
+// A terminal's input as a pipe: the test writes what the terminal would send, the reader reads.
+class Pipe {
+public:
+    Pipe()
+    {
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(0, ::pipe(ends));
+        read_ = ends[0];
+        write_ = ends[1];
+    }
+    ~Pipe()
+    {
+        ::close(read_);
+        close();
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+
+    int readEnd() const { return read_; }
+
+    void send(std::string_view bytes) const
+    {
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(write_, bytes.data(), bytes.size()));
+    }
+
+    // Sends first, and then, once the reader has taken every byte of it, then, and closes: the
+    // reader sees the two apart, as a terminal's bytes cut by a pause.
+    std::thread sendCut(std::string first, std::string then)
+    {
+        send(first);
+        return std::thread([this, then] {
+            for (int unread = 1; ::ioctl(read_, FIONREAD, &unread) == 0 && unread > 0;) {
+                std::this_thread::yield();
+            }
+            send(then);
+            close();
+        });
+    }
+
+    void close()
+    {
+        if (write_ >= 0) {
+            ::close(write_);
+            write_ = -1;
+        }
+    }
+
+private:
+    int read_;
+    int write_;
+};
+
+// A terminal as a pty pair, in its normal modes: the test types at one end, the reader reads the
+// other.
+class Pty {
+public:
+    Pty() : typed_(posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (typed_ >= 0 && grantpt(typed_) == 0 && unlockpt(typed_) == 0) {
+            read_ = ::open(ptsname(typed_), O_RDWR | O_NOCTTY);
+        }
+    }
+    ~Pty()
+    {
+        ::close(read_);
+        ::close(typed_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    // Whether the system gave a pty pair (a build's sandbox may have none).
+    bool opened() const { return read_ >= 0; }
+    int readEnd() const { return read_; }
+
+    // Types bytes, and waits until the terminal has a line of them for a reader.
+    void type(std::string_view bytes) const
+    {
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(typed_, bytes.data(), bytes.size()));
+        pollfd ready{read_, POLLIN, 0};
+        EXPECT_EQ(1, poll(&ready, 1, -1));
+    }
+
+    // The modes a line editor reads keys in.
+    void makeRaw() const
+    {
+        termios modes{};
+        EXPECT_EQ(0, tcgetattr(read_, &modes));
+        cfmakeraw(&modes);
+        EXPECT_EQ(0, tcsetattr(read_, TCSANOW, &modes));
+    }
+
+private:
+    int typed_;
+    int read_ = -1;
+};
+
+// The next count keys as a person would see them: text as it is, other keys as <name>, each
+// key's text in brackets when it is text, so that the cuts between keys show: [ab]<enter>.
+std::string keys(KeyReader& reader, int count)
+{
+    std::string seen;
+    for (int k = 0; k < count; ++k) {
+        ReadKey key;
+        const KeyReader::Result result = reader.next(key);
+        if (result != KeyReader::Result::key) {
+            return seen + (result == KeyReader::Result::end ? "<end of input>" : "<no key>");
+        }
+        if (key.key == Key::text) {
+            seen += '[';
+            for (const wchar_t c : key.text) {
+                seen += static_cast<char>(c);
+            }
+            seen += ']';
+        } else {
+            seen.append("<").append(keyName(key.key)).append(">");
+        }
+    }
+    return seen;
+}
+
+constexpr KeyReader::Waits kLongWaits{60'000, 60'000};  // longer than any test takes
+
+}  // namespace
+
+// What a terminal sent at once, and then its end of input, read as keys: a paste whole and the
+// keys after it, Ctrl-C inside a paste, the key after Ctrl-V.
+TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
+{
+    struct Case {
+        std::string_view bytes;
+        int keys;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"\033[200~ab\r\ncd\033[Dx\tz\033[201~y\033[D", 7,
+         "[ab]<enter>[cd][[Dx\tz][y]<left><end of input>"},
+        {"\033[200~ab\rcd\003e\033[D", 4, "<interrupt>[e]<left><end of input>"},
+        {"\033[200~ab\003cd\rx\033[201~y", 3, "<interrupt>[y]<end of input>"},
+        {"\026\001ab\026\033", 4, "[\001][ab][\033]<end of input>"},
+    };
+    for (const Case& c : cases) {
+        Pipe terminal;
+        KeyReader reader(terminal.readEnd(), kLongWaits);
+        terminal.send(c.bytes);
+        terminal.close();
+        EXPECT_EQ(c.want, keys(reader, c.keys)) << testing::PrintToString(std::string(c.bytes));
+    }
+}
+
+// Bytes cut by a pause: the rest of a key cut after ESC [ is waited for, and so is the rest of a
+// paste's end mark.
+TEST(KeyReader, WaitsForTheRestOfWhatACutSplit)
+{
+    struct Case {
+        std::string first;
+        std::string then;
+        std::string_view want;
+    };
+    const Case cases[] = {
+        {"a\033[", "Db", "[a]<left>[b]"},
+        {"\033[200~abc\033[20", "1~d\033[D", "[abc][d]<left>"},
+    };
+    for (const Case& c : cases) {
+        Pipe terminal;
+        KeyReader reader(terminal.readEnd(), kLongWaits);
+        std::thread rest = terminal.sendCut(c.first, c.then);
+        EXPECT_EQ(c.want, keys(reader, 3)) << testing::PrintToString(c.first);
+        rest.join();
+    }
+}
+
+TEST(KeyReader, EndsAPasteWhoseEndMarkNeverComesOnceNothingComes)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), {60'000, 1});
+    terminal.send("\033[200~abc\033[20");
+    EXPECT_EQ("[abc]", keys(reader, 1));
+    terminal.send("\033[D\r");
+    EXPECT_EQ("<left><enter>", keys(reader, 2));
+}
+
+TEST(KeyReader, DropsThePasteHeldAndTheBytesReadAhead)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.send("\033[200~2\r2\r2\r\033[201~ab");
+    EXPECT_EQ("[2]<enter>", keys(reader, 2));
+    reader.dropTypedAhead();
+    terminal.send("x");
+    terminal.close();
+    EXPECT_EQ("[x]<end of input>", keys(reader, 2));
+}
+
+// Typed while the program ran, in the terminal's normal modes, a Ctrl-D is the terminal's
+// end-of-file mark, which the terminal loses once the editor sets its own modes: it is taken
+// before, and ends the input after the line typed before it.
+TEST(KeyReader, TakesACtrlDTypedAheadInTheNormalModesAsTheEndOfInput)
+{
+    Pty terminal;
+    if (!terminal.opened()) {
+        GTEST_SKIP() << "no pty pair to be had";
+    }
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.type("ab\r\004");
+    reader.takeTypedAhead();
+    terminal.makeRaw();
+    terminal.type("c");
+    EXPECT_EQ("[ab]<enter><end of input>", keys(reader, 3));
+}
+
+TEST(KeyReader, TakesNothingTypedAheadWithoutWaiting)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    reader.takeTypedAhead();
+    terminal.send("a");
+    EXPECT_EQ("[a]", keys(reader, 1));
+}
