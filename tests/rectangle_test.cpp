@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "world_list.h"
+
 namespace {
 
 // The records of a small world list for one test, with no world around them.
