@@ -175,31 +175,31 @@ constexpr std::string_view keywordOf(Verb verb)
     return COMMANDS[static_cast<std::size_t>(verb)].keyword;
 }
 
+// The verb when word is its keyword, or unknown.
+constexpr Verb verbIf(Verb verb, std::string_view word)
+{
+    return word == keywordOf(verb) ? verb : Verb::unknown;
+}
+
 // The keywords all differ in length (two of the same length would make two equal case labels),
-// so the length alone picks the one to compare with.
+// so the length alone picks the one to compare with, and the comparison is with a keyword of
+// known length.
 Verb verbOf(std::string_view word)
 {
-    Verb verb = Verb::unknown;
     switch (word.size()) {
         case keywordOf(Verb::create).size():
-            verb = Verb::create;
-            break;
+            return verbIf(Verb::create, word);
         case keywordOf(Verb::moveRight).size():
-            verb = Verb::moveRight;
-            break;
+            return verbIf(Verb::moveRight, word);
         case keywordOf(Verb::moveLeft).size():
-            verb = Verb::moveLeft;
-            break;
+            return verbIf(Verb::moveLeft, word);
         case keywordOf(Verb::merge).size():
-            verb = Verb::merge;
-            break;
+            return verbIf(Verb::merge, word);
         case keywordOf(Verb::mergePossivel).size():
-            verb = Verb::mergePossivel;
-            break;
+            return verbIf(Verb::mergePossivel, word);
         default:
             return Verb::unknown;
     }
-    return word == keywordOf(verb) ? verb : Verb::unknown;
 }
 
 // The number of mergeable pairs of entries Distance places apart: lane i is set against lane

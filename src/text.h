@@ -2,6 +2,8 @@
 // shell and the commands print and read through these.
 #pragma once
 
+#include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string_view>
 
@@ -27,8 +29,28 @@ inline unsigned digitValue(int c)
     return static_cast<unsigned>(c - '0');
 }
 
-// The rest of scanInt for a number of three or more digits, p at its first digit.
-bool scanLongInt(const char*& p, bool negative, int& value);
+// The rest of scanInt for a number of three or more digits, p at its first digit. The leading
+// zeros are skipped first, so that more than ten digits left is out of range. Inline, so that
+// the compiler sees into it where the commands read their numbers (a call to another file cost
+// the long piped session 0.5% more instructions).
+inline bool scanLongInt(const char*& p, bool negative, int& value)
+{
+    while (*p == '0') {
+        ++p;
+    }
+    const char* start = p;
+    std::uint64_t magnitude = 0;
+    for (unsigned digit = digitValue(*p); digit <= 9; digit = digitValue(*++p)) {
+        magnitude = magnitude * 10 + digit;
+    }
+    const std::uint64_t limit = std::uint64_t{std::numeric_limits<int>::max()} + negative;
+    if (p - start > 10 || magnitude > limit) {
+        return false;
+    }
+    value = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude)
+                                      : static_cast<std::int64_t>(magnitude));
+    return true;
+}
 
 // Reads one "%d" at p as formatted input does (white space, an optional sign, every digit) and
 // leaves p after it. Fails when no digit follows or the number does not fit in 32 bits.
