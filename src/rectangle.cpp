@@ -156,7 +156,7 @@ void World::clear()
     settled_ = true;
 }
 
-int World::release(Rectangle* rectangles[])
+int World::handBack(Rectangle* rectangles[])
 {
     const int count = count_;
     std::copy(entries_, entries_ + count, rectangles);

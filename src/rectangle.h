@@ -46,7 +46,7 @@ struct WorldLanes {
 class World {
 public:
     World() = default;
-    // Takes over the entries of a valid world list; release() hands them back. The tests' plain
+    // Takes over the entries of a valid world list; handBack() hands them back. The tests' plain
     // forms of the commands lend a list to a World so.
     World(Rectangle* const rectangles[], int rectangleCount);
     ~World() { clear(); }
@@ -71,7 +71,7 @@ public:
     void clear();
     // Stores the entries in rectangles, empties the world without releasing them, and returns
     // their number.
-    int release(Rectangle* rectangles[]);
+    int handBack(Rectangle* rectangles[]);
 
     // Whether the world is valid and its lanes match its list.
     bool consistent() const;

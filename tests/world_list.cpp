@@ -52,7 +52,7 @@ int onWorld(Rectangle* const rectangles[], int rectangleCount, Rectangle* back[]
 {
     World world(rectangles, rectangleCount);
     act(world);
-    return world.release(back);
+    return world.handBack(back);
 }
 
 }  // namespace
