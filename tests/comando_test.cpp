@@ -181,15 +181,15 @@ TEST(Create, RejectedCommandStillRunsGravity)
     EXPECT_EQ(2, w.entries[0]->y);
 }
 
-// The split "A ou B" of a format error's "Use: A ou B": the forms it gives, "" when it gives none.
-std::vector<std::string> formsOfError(const std::string& error)
+// The forms a format error gives after "Use: ", parted by " ou "; none for another message.
+std::vector<std::string> formsOfError(const std::string& message)
 {
-    std::vector<std::string> forms;
-    const std::size_t use = error.find("Use: ");
-    if (use == std::string::npos || error.back() != '\n') {
-        return {""};
+    const std::size_t use = message.find("Use: ");
+    if (use == std::string::npos || message.back() != '\n') {
+        return {};
     }
-    std::string rest = error.substr(use + 5, error.size() - use - 6);
+    std::vector<std::string> forms;
+    std::string rest = message.substr(use + 5, message.size() - use - 6);
     for (std::size_t end; (end = rest.find(" ou ")) != std::string::npos; rest.erase(0, end + 4)) {
         forms.push_back(rest.substr(0, end));
     }
@@ -249,7 +249,7 @@ TEST(Comando, TabHelpAndInterpreterKnowTheSameCommands)
 
         const std::string typed = withOnes(listed[k], keywords[k].size());
         const std::string ran = w.run(typed + "\n");
-        EXPECT_EQ(std::vector<std::string>{""}, formsOfError(ran)) << typed << ": " << ran;
+        EXPECT_TRUE(formsOfError(ran).empty()) << typed << ": " << ran;
         EXPECT_EQ(std::string::npos, ran.find("Comando desconhecido")) << typed;
     }
     for (const std::string& form : errorForms) {
