@@ -34,6 +34,7 @@ import fcntl
 import os
 import re
 import select
+import shlex
 import shutil
 import signal
 import struct
@@ -69,8 +70,11 @@ class Terminal:
         # Read before the program starts, since it changes them as soon as it edits a line.
         self.initial_modes = termios.tcgetattr(slave)[3] & LOCAL_MODES
 
+        # Through standard output, which is open for reading too: an ordinary user may not make a
+        # terminal its own through one opened for writing only, as standard input is with
+        # write_only.
         def become_terminal_owner():
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            fcntl.ioctl(1, termios.TIOCSCTTY, 0)
 
         command = program if isinstance(program, list) else [program]
         given = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NOCTTY) if write_only else slave
@@ -388,7 +392,7 @@ def job_control(program):
     after each the shell has its terminal in the usual modes."""
     t = shell_terminal()
     try:
-        t.type(program + "\r")
+        t.type(shlex.quote(program) + "\r")
         t.expect(PROMPT)
         t.type("2")
         for _ in range(3):
@@ -417,7 +421,7 @@ def job_control(program):
         t.expect(SHELL_PROMPT)
         expect_sane_modes(t)
 
-        t.type(program + "\r")
+        t.type(shlex.quote(program) + "\r")
         t.expect(PROMPT)
         start = t.mark
         t.type("12\x1c")
@@ -660,7 +664,8 @@ def whole_job(program):
     would: the program quits, and the wrapper, which traps it, goes on. Bracketed paste is off at
     each."""
     t = shell_terminal()
-    wrapper = f"bash -c 'trap \"echo wrapper-quit\" QUIT; {program}; echo wrapper-done'"
+    wrapper = "bash -c " + shlex.quote(
+        f'trap "echo wrapper-quit" QUIT; {shlex.quote(program)}; echo wrapper-done')
     try:
         started = len(t.raw)  # the shell's prompt, and bracketed paste on for it, are before
         t.type(wrapper + "\r")
