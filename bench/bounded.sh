@@ -3,10 +3,26 @@
 # line without a newline typed into a batch, the same line of digits as a menu answer, and many
 # menu answers. Each input is measured at two sizes, the second four times the first, so that
 # time linear in the input shows as a ratio near 4 and a bounded memory as equal peaks.
-# Usage: bench/bounded.sh [PROGRAM]   (default: build/release/retangulos)
+# Usage: bench/bounded.sh [PROGRAM]
+# Without PROGRAM it measures the clone's release build, or the one scripts/run builds, and builds
+# that one (the program preset) when there is neither.
 set -eu  # no pipefail: the generators end by a broken pipe
-program=${1:-build/release/retangulos}
-[ -x "$program" ] || { echo "no program at $program: build the release preset first" >&2; exit 1; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -gt 0 ]; then
+    program=$1
+else
+    for program in "$root/build/release/retangulos" "$root/build/program/retangulos" ""; do
+        [ -x "$program" ] && break
+    done
+    if [ -z "$program" ]; then
+        echo "no release build of the program: building the program preset" >&2
+        (cd "$root" && cmake --preset program > /dev/null &&
+            cmake --build --preset program --target retangulos > /dev/null)
+        program=$root/build/program/retangulos
+    fi
+fi
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 1; }
+echo "program: $program" >&2
 
 measure() {  # measure NAME SIZE GENERATOR...
     local name=$1 size=$2
