@@ -8,6 +8,7 @@
 
 #include "comando.h"
 #include "plano.h"
+#include "world_list.h"
 
 namespace {
 

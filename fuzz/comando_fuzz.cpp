@@ -13,6 +13,7 @@
 
 #include "comando.h"
 #include "plano.h"
+#include "world_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,33 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "lanes.h"
-
-// Reached with p at the first of three or more digits. The leading zeros are skipped first, so
-// that more than ten digits left is out of range.
-bool scanLongInt(const char*& p, bool negative, int& value)
-{
-    while (*p == '0') {
-        ++p;
-    }
-    const char* start = p;
-    std::uint64_t magnitude = 0;
-    for (unsigned digit = digitValue(*p); digit <= 9; digit = digitValue(*++p)) {
-        magnitude = magnitude * 10 + digit;
-    }
-    const std::uint64_t limit = std::uint64_t{std::numeric_limits<int>::max()} + negative;
-    if (p - start > 10 || magnitude > limit) {
-        return false;
-    }
-    value = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude)
-                                      : static_cast<std::int64_t>(magnitude));
-    return true;
-}
+#include "text.h"
 
 char* splitComando(char* line, char** args)
 {
@@ -161,8 +141,8 @@ bool mergeCommand(const char* args, bool merge, World& world, std::ostream& out)
         printText(out, kMergeFormat);
         return true;
     }
-    const int first = findPoint(world.lanes(), v[0], v[1], true);
-    const int second = findPoint(world.lanes(), v[2], v[3], true);
+    const int first = buscarRetanguloPorCoordenadas(world, v[0], v[1]);
+    const int second = buscarRetanguloPorCoordenadas(world, v[2], v[3]);
     if (first < 0 || second < 0) {
         printText(out, kMergeNotFound);
         return false;
@@ -186,22 +166,37 @@ bool mergeCommand(const char* args, bool merge, World& world, std::ostream& out)
     return true;
 }
 
+// Verb k is the command of COMMANDS[k]; unknown, one past the last, is no command.
 enum class Verb { create, moveRight, moveLeft, merge, mergePossivel, unknown };
+static_assert(std::size(COMMANDS) == static_cast<std::size_t>(Verb::unknown));
 
-// The keywords all differ in length, so the length alone picks the one to compare with.
+constexpr std::string_view keywordOf(Verb verb)
+{
+    return COMMANDS[static_cast<std::size_t>(verb)].keyword;
+}
+
+// The verb when word is its keyword, or unknown.
+constexpr Verb verbIf(Verb verb, std::string_view word)
+{
+    return word == keywordOf(verb) ? verb : Verb::unknown;
+}
+
+// The keywords all differ in length (two of the same length would make two equal case labels),
+// so the length alone picks the one to compare with, and the comparison is with a keyword of
+// known length.
 Verb verbOf(std::string_view word)
 {
     switch (word.size()) {
-        case 6:
-            return word == "create" ? Verb::create : Verb::unknown;
-        case 9:
-            return word == "moveright" ? Verb::moveRight : Verb::unknown;
-        case 8:
-            return word == "moveleft" ? Verb::moveLeft : Verb::unknown;
-        case 5:
-            return word == "merge" ? Verb::merge : Verb::unknown;
-        case 13:
-            return word == "mergePossivel" ? Verb::mergePossivel : Verb::unknown;
+        case keywordOf(Verb::create).size():
+            return verbIf(Verb::create, word);
+        case keywordOf(Verb::moveRight).size():
+            return verbIf(Verb::moveRight, word);
+        case keywordOf(Verb::moveLeft).size():
+            return verbIf(Verb::moveLeft, word);
+        case keywordOf(Verb::merge).size():
+            return verbIf(Verb::merge, word);
+        case keywordOf(Verb::mergePossivel).size():
+            return verbIf(Verb::mergePossivel, word);
         default:
             return Verb::unknown;
     }
@@ -243,6 +238,24 @@ void printAlerts(const WorldLanes& lanes, std::ostream& out)
 
 }  // namespace
 
+void printCommandList(std::ostream& out)
+{
+    std::size_t width = 0;
+    for (const CommandForm& command : COMMANDS) {
+        width = std::max(width, command.keyword.size() + 1 + command.arguments.size());
+    }
+    for (const CommandForm& command : COMMANDS) {
+        const std::size_t form = command.keyword.size() + 1 + command.arguments.size();
+        printText(out, "  ");
+        printText(out, command.keyword);
+        printText(out, " ");
+        printText(out, command.arguments);
+        printText(out, std::string(width + 2 - form, ' '));
+        printText(out, command.summary);
+        printText(out, "\n");
+    }
+}
+
 bool moverRetangulo(World& world, int x, int y, int p, int direction, std::ostream& out)
 {
     const int found = findPoint(world.lanes(), x, y, false);
@@ -261,21 +274,9 @@ bool moverRetangulo(World& world, int x, int y, int p, int direction, std::ostre
     return true;
 }
 
-bool moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
-                    int direction, std::ostream& out)
+int buscarRetanguloPorCoordenadas(const World& world, int x, int y)
 {
-    World world(rectangles, rectangleCount);
-    const bool moved = moverRetangulo(world, x, y, p, direction, out);
-    Rectangle* entries[MAX_RECTANGLES];
-    world.release(entries);
-    return moved;
-}
-
-Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rectangleCount, int x,
-                                         int y)
-{
-    const int found = findPoint(lanesOf(rectangles, rectangleCount), x, y, true);
-    return found < 0 ? nullptr : rectangles[found];
+    return findPoint(world.lanes(), x, y, true);
 }
 
 bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
@@ -287,11 +288,6 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
 void alertaSobreposicao(const World& world, std::ostream& out)
 {
     printAlerts(world.lanes(), out);
-}
-
-void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)
-{
-    printAlerts(lanesOf(rectangles, rectangleCount), out);
 }
 
 void runComando(char* line, World& world, std::ostream& out)
@@ -329,11 +325,4 @@ void runComando(char* line, World& world, std::ostream& out)
             break;
     }
     world.gravityPass();
-}
-
-void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out)
-{
-    World world(rectangles, rectangleCount);
-    runComando(line, world, out);
-    rectangleCount = world.release(rectangles);
 }

@@ -1,7 +1,11 @@
-// comando: the command language: splitting a line, its keyword, the create, move and merge
-// commands, and the merge alert after a batch.
+// comando: the command language: the table of its commands, splitting a line, its keyword, the
+// create, move and merge commands, and the merge alert after a batch.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
@@ -11,88 +15,46 @@
 constexpr int MAX_COMMANDS = 10;
 constexpr int COMMAND_SIZE = 500;
 
-// The command keywords, in alphabetical order.
-constexpr std::string_view COMMAND_KEYWORDS[] = {"create", "merge", "mergePossivel", "moveleft",
-                                                 "moveright"};
+// A command of the language: its keyword, the form of its arguments and what it does, as --help
+// lists them.
+struct CommandForm {
+    std::string_view keyword;
+    std::string_view arguments;
+    std::string_view summary;
+};
 
-// The white space "%d" skips: space, and the codes 9 to 13 (tab to carriage return).
-inline bool isFormatSpace(int c)
-{
-    return c == ' ' || static_cast<unsigned>(c - '\t') <= '\r' - '\t';
-}
+// Every command, in the order --help lists them: the one table that the interpreter, Tab
+// completion and --help take the keywords from. The keywords all differ in length.
+constexpr CommandForm COMMANDS[] = {
+    {"create", "x,y+l,h", "cria em (x, y) um retângulo de l colunas, h linhas"},
+    {"moveright", "x,y+p", "move o retângulo em (x, y) p colunas à direita"},
+    {"moveleft", "x,y+p", "move o retângulo em (x, y) p colunas à esquerda"},
+    {"merge", "x1,y1+x2,y2", "une os retângulos dos dois pontos, se empilhados"},
+    {"mergePossivel", "x1,y1+x2,y2", "diz se os dois retângulos podem ser unidos"},
+};
 
-// The digit's value, or a number above 9 for any other character (or -1, the end of input).
-inline unsigned digitValue(int c)
-{
-    return static_cast<unsigned>(c - '0');
-}
-
-// Writes text to out's buffer without the stream's per-call checks; a short write marks out as
-// failed, and nothing is written to a stream that has failed.
-inline void printText(std::ostream& out, std::string_view text)
-{
-    const auto count = static_cast<std::streamsize>(text.size());
-    if (out && out.rdbuf()->sputn(text.data(), count) != count) {
-        out.setstate(std::ios::badbit);
+// The keywords of COMMANDS in alphabetical order, the order in which a second Tab lists them.
+constexpr std::array<std::string_view, std::size(COMMANDS)> COMMAND_KEYWORDS = [] {
+    std::array<std::string_view, std::size(COMMANDS)> keywords{};
+    for (std::size_t k = 0; k < keywords.size(); ++k) {
+        keywords[k] = COMMANDS[k].keyword;
     }
-}
+    std::sort(keywords.begin(), keywords.end());
+    return keywords;
+}();
+
+// Prints a line for each command, in the order of COMMANDS: two spaces, the keyword and the form
+// of its arguments, then what it does, in a column of its own.
+void printCommandList(std::ostream& out);
 
 // Splits line in place and returns its keyword, the first run of characters other than a space,
 // or nullptr for a line of spaces. args is set to the text after the single space that ended the
 // keyword, or nullptr when the keyword ended the line.
 char* splitComando(char* line, char** args);
 
-// The rest of scanInt for a number of three or more digits, p at its first digit.
-bool scanLongInt(const char*& p, bool negative, int& value);
-
-// Reads one "%d" at p as formatted input does (white space, an optional sign, every digit) and
-// leaves p after it. Fails when no digit follows or the number does not fit in 32 bits.
-inline bool scanInt(const char*& p, int& value)
-{
-    bool negative = false;
-    unsigned first = digitValue(p[0]);
-    if (first > 9) {  // white space or a sign comes first
-        while (isFormatSpace(*p)) {
-            ++p;
-        }
-        negative = *p == '-';
-        p += negative | (*p == '+');
-        first = digitValue(p[0]);
-        if (first > 9) {
-            return false;
-        }
-    }
-    // Numbers of one or two digits, nearly all that the plane needs, are read without branching
-    // on their length or sign. p[0] is a digit, so p[1] is within the text, and so is p[2] when
-    // p[1] is a digit too: the third character is looked at only then, and p[1] again otherwise.
-    const unsigned second = digitValue(p[1]);
-    const bool two = second <= 9;
-    const bool more = two & (digitValue(p[1 + two]) <= 9);
-    if (more) {
-        return scanLongInt(p, negative, value);
-    }
-    const int magnitude = static_cast<int>(first + two * (first * 9 + second));
-    value = (magnitude ^ -int{negative}) + int{negative};
-    p += 1 + two;
-    return true;
-}
-
-// Reads text as a formatted-input pattern of "%d"s parted by the given separators would,
-// "%d,%d+%d" for <',', '+'>, each separator the very next character. Stores one value per "%d"
-// and returns whether every conversion succeeded; what follows the last one is ignored.
-template <char... Separators>
-bool scanArguments(const char* text, int values[])
-{
-    int* value = values;
-    return scanInt(text, *value++) && ((*text++ == Separators && scanInt(text, *value++)) && ...);
-}
-
 // Runs one command line on the world: prints its outcome, then runs the gravity pass, except
 // after an empty line and after a merge whose points do not both find a rectangle.
 void runComando(char* line, World& world, std::ostream& out);
-
-// The same on a valid world list, whose count it updates.
-void runComando(char* line, Rectangle* rectangles[], int& rectangleCount, std::ostream& out);
 
 // Whether a rectangle with these values lies inside the plane, the sums taken exactly.
 bool estaDentroDosLimites(int x, int y, int width, int height);
@@ -102,20 +64,13 @@ bool estaDentroDosLimites(int x, int y, int width, int height);
 // that hits nothing prints nothing. Returns whether it moved a rectangle.
 bool moverRetangulo(World& world, int x, int y, int p, int direction, std::ostream& out);
 
-// The same on a valid world list.
-bool moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, int y, int p,
-                    int direction, std::ostream& out);
-
-// The first rectangle of a valid world list that contains the point, its right column and top
-// row included (x <= px <= x+width, y <= py <= y+height), or nullptr.
-Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rectangleCount, int x,
-                                         int y);
+// The index of the first entry of the world whose cells contain the point, its right column and
+// top row included (x <= px <= x+width, y <= py <= y+height), or -1. The merge commands find
+// their two rectangles so.
+int buscarRetanguloPorCoordenadas(const World& world, int x, int y);
 
 // Whether a and b can be merged: the same columns, and rows that overlap or touch.
 bool verificaSobreposicao(const Rectangle* a, const Rectangle* b);
 
 // Prints one warning for every pair of entries that can be merged.
 void alertaSobreposicao(const World& world, std::ostream& out);
-
-// The same on a valid world list.
-void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out);

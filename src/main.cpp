@@ -18,6 +18,7 @@
 #include "lanes.h"
 #include "plano.h"
 #include "rectangle.h"
+#include "text.h"
 
 namespace {
 
@@ -227,8 +228,9 @@ int runShell(Input& in, std::ostream& out)
 
 namespace {
 
+// The usage, the command list between its two parts.
 constexpr std::string_view kUsage =
-    "Uso: retangulos [-h | --help | --version]\n"
+    "Uso: retangulos [-h | --help | --version] [--]\n"
     "\n"
     "Um mundo de retângulos sob gravidade num plano de 80 por 25 caracteres.\n"
     "A sessão é lida da entrada padrão: respostas ao menu e lotes de comandos,\n"
@@ -240,16 +242,13 @@ constexpr std::string_view kUsage =
     "  3  esvaziar o mundo\n"
     "  4  sair (o fim da entrada também sai)\n"
     "\n"
-    "Comandos:\n"
-    "  create x,y+l,h             cria em (x, y) um retângulo de l colunas, h linhas\n"
-    "  moveright x,y+p            move o retângulo em (x, y) p colunas à direita\n"
-    "  moveleft x,y+p             move o retângulo em (x, y) p colunas à esquerda\n"
-    "  merge x1,y1+x2,y2          une os retângulos dos dois pontos, se empilhados\n"
-    "  mergePossivel x1,y1+x2,y2  diz se os dois retângulos podem ser unidos\n"
+    "Comandos:\n";
+constexpr std::string_view kUsageAfterCommands =
     "\n"
     "Opções:\n"
     "  -h, --help     mostra esta ajuda e sai\n"
     "  --version      mostra a versão e a licença e sai\n"
+    "  --             termina as opções\n"
     "\n"
     "Manual: man retangulos\n";
 // Followed by the copyright line and the licence, kLicence.
@@ -283,6 +282,8 @@ int runOptions(int argc, char* argv[], std::ostream& out)
     }
     if (help) {
         printText(out, kUsage);
+        printCommandList(out);
+        printText(out, kUsageAfterCommands);
     } else {
         printText(out, kVersion);
         printText(out, kLicence);

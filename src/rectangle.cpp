@@ -17,44 +17,6 @@ void freeRectangle(Rectangle* rect)
     delete rect;
 }
 
-// Falling row by row, rect stops at the first row beneath it that lies inside a rectangle
-// sharing one of its columns. For one such rectangle o starting below rect's bottom row
-// (o.y < rect.y), that first row is min(rect.y, o.top) - 1, so rect rests at min(rect.y,
-// o.top); one that starts level with or above rect's bottom row is never entered. The fall
-// ends at the highest such resting place, or on the floor. The sums are exact, so that the fall
-// is defined for any rectangles.
-void gravity(Rectangle* rect, const Rectangle* const rectangles[], int rectangleCount)
-{
-    const std::int64_t left = rect->x;
-    const std::int64_t right = left + rect->width;
-    std::int64_t rest = 0;
-    for (int k = 0; k < rectangleCount; ++k) {
-        const Rectangle* o = rectangles[k];
-        if (o == rect || o->y >= rect->y || o->height <= 0) {
-            continue;
-        }
-        const std::int64_t oLeft = o->x;
-        if (left < oLeft + o->width && oLeft < right) {
-            const std::int64_t top = std::int64_t{o->y} + o->height;
-            rest = std::max(rest, std::min<std::int64_t>(rect->y, top));
-        }
-    }
-    if (rest < rect->y) {
-        rect->y = static_cast<std::int32_t>(rest);
-    }
-}
-
-bool gravityPass(Rectangle* const rectangles[], int rectangleCount)
-{
-    bool moved = false;
-    for (int k = 0; k < rectangleCount; ++k) {
-        const std::int32_t before = rectangles[k]->y;
-        gravity(rectangles[k], rectangles, rectangleCount);
-        moved = moved || rectangles[k]->y != before;
-    }
-    return moved;
-}
-
 namespace {
 
 // Whether r has positive sizes and lies inside the plane, the sums taken exactly.
@@ -75,6 +37,18 @@ void setLane(WorldLanes& lanes, int k, const Rectangle& rect)
     lanes.top[k] = static_cast<std::int8_t>(rect.y + rect.height);
 }
 
+// The lanes of a valid world list.
+WorldLanes lanesOf(const Rectangle* const rectangles[], int rectangleCount)
+{
+    assert(worldIsValid(rectangles, rectangleCount));
+    WorldLanes lanes;
+    const int count = std::min(rectangleCount, MAX_RECTANGLES);  // never more lanes than there are
+    for (int k = 0; k < count; ++k) {
+        setLane(lanes, k, *rectangles[k]);
+    }
+    return lanes;
+}
+
 }  // namespace
 
 bool worldIsValid(const Rectangle* const rectangles[], int rectangleCount)
@@ -90,17 +64,6 @@ bool worldIsValid(const Rectangle* const rectangles[], int rectangleCount)
         }
     }
     return true;
-}
-
-WorldLanes lanesOf(const Rectangle* const rectangles[], int rectangleCount)
-{
-    assert(worldIsValid(rectangles, rectangleCount));
-    WorldLanes lanes;
-    const int count = std::min(rectangleCount, MAX_RECTANGLES);  // never more lanes than there are
-    for (int k = 0; k < count; ++k) {
-        setLane(lanes, k, *rectangles[k]);
-    }
-    return lanes;
 }
 
 World::World(Rectangle* const rectangles[], int rectangleCount)
@@ -145,10 +108,10 @@ void World::remove(int k)
     settled_ = false;
 }
 
-// The pass makes the same falls as gravity on each rectangle in turn, all the other rectangles
-// looked at at once in the lanes. Each fall updates the lanes, so the falls after it see the
-// rectangle where it landed. A rectangle never holds itself up, since its bottom is not below
-// its own, and an empty lane never holds one up.
+// The pass makes the same falls as the plain definition (gravity, in tests/world_list.cpp) on
+// each rectangle in turn, all the other rectangles looked at at once in the lanes. Each fall
+// updates the lanes, so the falls after it see the rectangle where it landed. A rectangle never
+// holds itself up, since its bottom is not below its own, and an empty lane never holds one up.
 //
 // A rectangle is held where it rests by any rectangle sharing a column whose bottom lies below
 // its own and whose top does not; once it has had its turn, it can lose that hold only to a
@@ -193,7 +156,7 @@ void World::clear()
     settled_ = true;
 }
 
-int World::release(Rectangle* rectangles[])
+int World::handBack(Rectangle* rectangles[])
 {
     const int count = count_;
     std::copy(entries_, entries_ + count, rectangles);

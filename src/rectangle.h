@@ -28,14 +28,6 @@ Rectangle* createRectangle(int x, int y, int width, int height);
 // Releases a record obtained from createRectangle.
 void freeRectangle(Rectangle* rect);
 
-// Lowers rect as far as the floor or the rectangles beneath it that share a column allow,
-// changing nothing else. The definition of a fall.
-void gravity(Rectangle* rect, const Rectangle* const rectangles[], int rectangleCount);
-
-// The gravity pass as defined: gravity for every rectangle in list order. Returns whether any
-// rectangle moved.
-bool gravityPass(Rectangle* const rectangles[], int rectangleCount);
-
 // Whether the world list is as every command leaves it: 0 to MAX_RECTANGLES entries, each a
 // distinct rectangle of positive size inside the plane.
 bool worldIsValid(const Rectangle* const rectangles[], int rectangleCount);
@@ -49,15 +41,13 @@ struct WorldLanes {
     Lane top{};
 };
 
-// The lanes of a valid world list.
-WorldLanes lanesOf(const Rectangle* const rectangles[], int rectangleCount);
-
 // The world list together with its lanes and whether it is settled, changed only through its
 // own operations, so that the lanes always match the list. It owns its rectangles.
 class World {
 public:
     World() = default;
-    // Takes over the entries of a valid world list; release() hands them back.
+    // Takes over the entries of a valid world list; handBack() hands them back. The tests' plain
+    // forms of the commands lend a list to a World so.
     World(Rectangle* const rectangles[], int rectangleCount);
     ~World() { clear(); }
     World(const World&) = delete;
@@ -81,7 +71,7 @@ public:
     void clear();
     // Stores the entries in rectangles, empties the world without releasing them, and returns
     // their number.
-    int release(Rectangle* rectangles[]);
+    int handBack(Rectangle* rectangles[]);
 
     // Whether the world is valid and its lanes match its list.
     bool consistent() const;

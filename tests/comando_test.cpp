@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -9,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "world_list.h"
 
 namespace {
 
@@ -83,39 +87,6 @@ TEST(Comando, SplitsKeywordAtSpacesOnly)
         } else {
             ASSERT_NE(nullptr, args) << c.line;
             EXPECT_STREQ(c.args, args) << c.line;
-        }
-    }
-}
-
-TEST(Comando, ScansNumbersAsFormattedInputDoes)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        int a, b;
-    } cases[] = {
-        {"1,2", true, 1, 2},
-        {"2147483647,-2147483648", true, 2147483647, -2147483648},
-        {"2147483648,0", false, 0, 0},
-        {"0,-2147483649", false, 0, 0},
-        {"99999999999999999999999,1", false, 0, 0},
-        {"0000000000005,+7", true, 5, 7},
-        {" \t\n5,\v\f\r6 trailing text", true, 5, 6},
-        {"5 ,6", false, 0, 0},
-        {"5,", false, 0, 0},
-        {"+,1", false, 0, 0},
-        {"-,1", false, 0, 0},
-        {"a,1", false, 0, 0},
-        {"5;6", false, 0, 0},
-        {"", false, 0, 0},
-        {"1,2\xff", true, 1, 2},
-    };
-    for (const Case& c : cases) {
-        int values[2] = {0, 0};
-        EXPECT_EQ(c.ok, scanArguments<','>(c.text, values)) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(c.a, values[0]) << c.text;
-            EXPECT_EQ(c.b, values[1]) << c.text;
         }
     }
 }
@@ -210,16 +181,93 @@ TEST(Create, RejectedCommandStillRunsGravity)
     EXPECT_EQ(2, w.entries[0]->y);
 }
 
-// The keyword list that Tab completes from is the interpreter's own: each keyword on it runs as a
-// command, and the same word a letter shorter or longer is unknown.
-TEST(Comando, KeywordListIsWhatTheInterpreterKnows)
+// The forms a format error gives after "Use: ", parted by " ou "; none for another message.
+std::vector<std::string> formsOfError(const std::string& message)
 {
-    for (std::string_view keyword : COMMAND_KEYWORDS) {
-        const std::string word(keyword);
+    const std::size_t use = message.find("Use: ");
+    if (use == std::string::npos || message.back() != '\n') {
+        return {};
+    }
+    std::vector<std::string> forms;
+    std::string rest = message.substr(use + 5, message.size() - use - 6);
+    for (std::size_t end; (end = rest.find(" ou ")) != std::string::npos; rest.erase(0, end + 4)) {
+        forms.push_back(rest.substr(0, end));
+    }
+    forms.push_back(rest);
+    return forms;
+}
+
+bool contains(const std::vector<std::string>& strings, const std::string& s)
+{
+    return std::find(strings.begin(), strings.end(), s) != strings.end();
+}
+
+// The form with a 1 for each argument: "create 1,1+1,1" for "create x,y+l,h".
+std::string withOnes(const std::string& form, std::size_t keywordSize)
+{
+    std::string typed = form.substr(0, keywordSize + 1);
+    bool inName = false;
+    for (const char c : form.substr(keywordSize + 1)) {
+        const bool name = std::isalnum(static_cast<unsigned char>(c)) != 0;
+        if (!name) {
+            typed += c;
+        } else if (!inName) {
+            typed += '1';
+        }
+        inName = name;
+    }
+    return typed;
+}
+
+// Tab, --help and the interpreter take their keywords from one table, and agree both ways: the
+// command list gives, for the keywords Tab completes and no others, the form that the command's
+// own format error gives; that form, with numbers in it, runs; every form a format error gives is
+// listed; and a word one letter away from a keyword is unknown.
+TEST(Comando, TabHelpAndInterpreterKnowTheSameCommands)
+{
+    std::ostringstream help;
+    printCommandList(help);
+    std::vector<std::string> listed;  // "keyword arguments", as the list gives them
+    std::vector<std::string> keywords;
+    std::istringstream lines(help.str());
+    for (std::string line; std::getline(lines, line);) {
+        ASSERT_EQ(0u, line.rfind("  ", 0)) << line;
+        listed.push_back(line.substr(2, line.find("  ", 2) - 2));
+        keywords.push_back(listed.back().substr(0, listed.back().find(' ')));
+    }
+    std::vector<std::string> completed(COMMAND_KEYWORDS.begin(), COMMAND_KEYWORDS.end());
+    std::vector<std::string> sorted = keywords;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, completed);
+
+    std::vector<std::string> errorForms;
+    for (std::size_t k = 0; k < listed.size(); ++k) {
         List w;
-        EXPECT_EQ(std::string::npos, w.run(word + " 1,1+1,1\n").find("Comando desconhecido"))
-            << word;
-        for (const std::string& other : {word.substr(0, word.size() - 1), word + "s"}) {
+        const std::vector<std::string> forms = formsOfError(w.run(keywords[k] + " ?\n"));
+        EXPECT_TRUE(contains(forms, listed[k])) << listed[k];
+        errorForms.insert(errorForms.end(), forms.begin(), forms.end());
+
+        const std::string typed = withOnes(listed[k], keywords[k].size());
+        const std::string ran = w.run(typed + "\n");
+        EXPECT_TRUE(formsOfError(ran).empty()) << typed << ": " << ran;
+        EXPECT_EQ(std::string::npos, ran.find("Comando desconhecido")) << typed;
+    }
+    for (const std::string& form : errorForms) {
+        EXPECT_TRUE(contains(listed, form)) << form;
+    }
+
+    for (const std::string& keyword : keywords) {
+        std::vector<std::string> near = {keyword + "s"};
+        for (std::size_t p = 0; p < keyword.size(); ++p) {
+            near.push_back(std::string(keyword).erase(p, 1));
+            std::string flipped = keyword;
+            flipped[p] = static_cast<char>(std::isupper(static_cast<unsigned char>(flipped[p]))
+                                               ? std::tolower(flipped[p])
+                                               : std::toupper(flipped[p]));
+            near.push_back(flipped);
+        }
+        for (const std::string& other : near) {
+            List w;
             EXPECT_EQ("Comando desconhecido: " + other + "\n", w.run(other + " 1,1+1,1\n"))
                 << other;
         }

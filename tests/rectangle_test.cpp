@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "world_list.h"
+
 namespace {
 
 // The records of a small world list for one test, with no world around them.
@@ -239,7 +241,7 @@ TEST(World, TakesOverAndHandsBackAList)
     EXPECT_TRUE(w.consistent());
     EXPECT_TRUE(w.gravityPass());  // a list taken over is not taken to be settled
     Rectangle* back[MAX_RECTANGLES] = {};
-    ASSERT_EQ(2, w.release(back));
+    ASSERT_EQ(2, w.handBack(back));
     EXPECT_EQ(list[0], back[0]);
     EXPECT_EQ(list[1], back[1]);
     EXPECT_EQ(0, w.count());
