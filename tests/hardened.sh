@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that an executable is hardened as Debian hardens its packages: a position-independent
 # executable, full RELRO (a read-only relocation segment, bound at start), the stack protector in
-# use, and the build's compile commands fortifying calls (-D_FORTIFY_SOURCE=2 with optimisation).
+# use, and the build's compile commands fortifying calls (_FORTIFY_SOURCE at level 2 or 3, either
+# -D_FORTIFY_SOURCE=N or -Wp,-D_FORTIFY_SOURCE=N as a distribution's flags give it, with
+# optimisation).
 # Prints the readelf lines it judged by.
 # Usage: hardened.sh EXECUTABLE COMPILE_COMMANDS_JSON
 set -euo pipefail
@@ -20,7 +22,8 @@ grep -Eq 'FLAGS_1.*NOW' <<< "$dynamic" || fail "no NOW among FLAGS_1"
 grep -q '^__stack_chk_fail' <<< "$imports" || fail "the stack protector's __stack_chk_fail is not imported"
 echo "imports: $(grep -E '^__stack_chk_fail|_chk@' <<< "$imports" | tr '\n' ' ')"
 compiled=$(grep -c '"command":' "$commands")
-fortified=$(grep '"command":' "$commands" | grep -- '-D_FORTIFY_SOURCE=2' | grep -c -- ' -O[23s]')
+fortified=$(grep '"command":' "$commands" | grep -E -- ' (-Wp,)?-D_FORTIFY_SOURCE=[23] ' |
+    grep -c -- ' -O[23s]')
 [ "$compiled" -gt 0 ] && [ "$fortified" -eq "$compiled" ] ||
-    fail "$fortified of $compiled sources compiled with -D_FORTIFY_SOURCE=2 and optimisation"
-echo "fortified: $fortified of $compiled sources compiled with -D_FORTIFY_SOURCE=2 and -O"
+    fail "$fortified of $compiled sources compiled with -D_FORTIFY_SOURCE=2 or 3 and optimisation"
+echo "fortified: $fortified of $compiled sources compiled with -D_FORTIFY_SOURCE=2 or 3 and -O"

@@ -1,30 +1,45 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks what lands there: the program in bin, which
-# runs a session, the manual page in section 1, compressed, which groff formats and mandoc's lint
-# reads without warnings, with its sections, and the copyright and changelog files.
+# Installs the build into a scratch root (DESTDIR) and checks what lands there, in the folders the
+# build was configured with (GNUInstallDirs): the program, which runs a session; the manual page in
+# section 1, compressed, which groff formats and mandoc's lint reads without warnings, with its
+# sections; README.md, NEWS and LICENSE in the doc folder; and none of the files only the Debian
+# package holds. A tool the checks need that is missing is named, and the test skipped (status 77).
+# Usage: install_test.sh BUILD SCRATCH BINDIR MANDIR DOCDIR (the last three absolute)
 set -eu
 build=$1
-prefix=$2
-rm -rf "$prefix"
-cmake --install "$build" --prefix "$prefix" > /dev/null
-test -x "$prefix/bin/retangulos" || { echo "no bin/retangulos"; exit 1; }
-page="$prefix/share/man/man1/retangulos.1.gz"
-test -f "$page" || { echo "no share/man/man1/retangulos.1.gz"; exit 1; }
-for doc in copyright changelog.gz; do
-    test -f "$prefix/share/doc/retangulos/$doc" || { echo "no share/doc/retangulos/$doc"; exit 1; }
+root=$2
+bindir=$3
+mandir=$4
+docdir=$5
+missing=()
+for tool in gzip groff mandoc timeout; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
 done
-out=$(printf '4\n' | timeout 20 "$prefix/bin/retangulos" | head -c 65536)
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "install: skipped: ${missing[*]} not found (groff is Debian's and Fedora's groff-base," \
+        "Arch's and Homebrew's groff; mandoc is mandoc everywhere; gzip and timeout are gzip" \
+        "and coreutils)"
+    exit 77
+fi
+rm -rf "$root"
+DESTDIR=$root cmake --install "$build" > /dev/null
+program="$root$bindir/retangulos"
+test -x "$program" || { echo "no $bindir/retangulos"; exit 1; }
+page="$root$mandir/man1/retangulos.1.gz"
+test -f "$page" || { echo "no $mandir/man1/retangulos.1.gz"; exit 1; }
+for doc in README.md NEWS LICENSE; do
+    test -f "$root$docdir/$doc" || { echo "no $docdir/$doc"; exit 1; }
+done
+debian=$(cd "$root" && find . -path '*/lintian/*' -o -name copyright -o -name 'changelog*')
+[ -z "$debian" ] || { echo "installed the Debian package's files:" $debian; exit 1; }
+out=$(printf '4\n' | timeout 20 "$program" | head -c 65536)
 case "$out" in *"Saindo..."*) ;; *) echo "the installed program did not answer: $out"; exit 1 ;; esac
 warnings=$(gzip -dc "$page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || { echo "man page warnings: $warnings"; exit 1; }
-if command -v mandoc > /dev/null; then
-    warnings=$(gzip -dc "$page" | mandoc -Tlint -Wwarning 2>&1) ||
-        { echo "mandoc -Tlint warnings: $warnings"; exit 1; }
-else
-    echo "mandoc is not installed: the manual page's lint is left out"
-fi
+warnings=$(gzip -dc "$page" | mandoc -Tlint -Wwarning 2>&1) ||
+    { echo "mandoc -Tlint warnings: $warnings"; exit 1; }
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS MENU COMMANDS PLANE "EXIT STATUS" EXAMPLES \
     "SEE ALSO"; do
     gzip -dc "$page" | grep -q "^\.SH $section\$" || { echo "man page has no $section"; exit 1; }
 done
-echo "installed: bin/retangulos, share/man/man1/retangulos.1.gz, share/doc/retangulos/"
+echo "installed: $bindir/retangulos, $mandir/man1/retangulos.1.gz, $docdir/{README.md,NEWS,LICENSE}"
