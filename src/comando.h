@@ -11,7 +11,7 @@
 
 #include "rectangle.h"
 
-// A batch holds at most MAX_COMMANDS lines of at most COMMAND_SIZE-1 characters each.
+// A batch holds at most MAX_COMMANDS lines of at most COMMAND_SIZE-1 bytes each.
 constexpr int MAX_COMMANDS = 10;
 constexpr int COMMAND_SIZE = 500;
 
