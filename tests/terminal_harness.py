@@ -205,12 +205,15 @@ class Terminal:
 
     def wait_read_all(self):
         """Waits until the program has read everything typed and sleeps: a key cut short is then
-        in the program's hands, not the terminal's."""
+        in the program's hands, not the terminal's. In the terminal's own modes, every whole line:
+        the terminal echoes a line before it wakes the program, and a Ctrl-C would throw away the
+        lines it still holds."""
         self.wait_for(lambda: not self.unsent and self.unread() == 0 and self.asleep(),
                       "the program to read what was typed")
 
     def unread(self):
-        """The bytes typed that the program has not read yet."""
+        """The bytes typed that the program has not read yet (in the terminal's own modes, those
+        of whole lines only)."""
         fd = os.open(self.slave_name, os.O_RDWR | os.O_NOCTTY)
         try:
             return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]

@@ -732,7 +732,7 @@ def without_editor(program, env, ending):
     t.expect(PROMPT)
     t.type("12")
     t.expect("12")
-    t.wait_for(t.asleep, "the program to read")
+    t.wait_read_all()
     assert local_modes(t) & termios.ICANON, "the terminal is out of canonical mode at the menu"
     t.type("\x03")
     t.expect(PROMPT)
@@ -745,7 +745,7 @@ def without_editor(program, env, ending):
     t.expect("create 20,0+2,2\n")
     t.type("create 30,0+2")
     t.expect("create 30,0+2")
-    t.wait_for(t.asleep, "the program to read")
+    t.wait_read_all()
     t.type("\x03")
     t.expect("Lote cancelado: nenhum comando foi executado.\n")
     t.expect(PROMPT)
@@ -774,13 +774,17 @@ def interrupt_output_redirected(program):
         t = Terminal(program, stdout=out, editor=False)
 
         def written():
-            out.seek(0)
-            return out.read().decode()
+            """The file as the program has written it. Read where it is, without a seek: the
+            program writes through the same open file, at the same offset, and a seek back to
+            the start would have its next output written over the first."""
+            return os.pread(out.fileno(), os.fstat(out.fileno()).st_size, 0).decode()
 
         def answer(keys, wanted):
-            """Types keys once the program reads, and waits until the file holds wanted more."""
+            """Types keys once the program has read every whole line typed and waits for more
+            (a Ctrl-C sooner would throw away the lines the terminal still holds, the batch's
+            "1" among them), and waits until the file holds wanted once more."""
             count = written().count(wanted)
-            t.wait_for(t.asleep, "the program to read")
+            t.wait_read_all()
             t.type(keys)
             t.wait_for(lambda: written().count(wanted) > count and t.asleep(),
                        f"{wanted!r} written once more")
