@@ -220,6 +220,15 @@ class Terminal:
         finally:
             os.close(fd)
 
+    def holds_input(self):
+        """Whether the terminal has input for the program to read: in its own modes, a whole line
+        or its end-of-file mark (Ctrl-D); a line not yet ended is not counted."""
+        fd = os.open(self.slave_name, os.O_RDWR | os.O_NOCTTY)
+        try:
+            return bool(select.select([fd], [], [], 0)[0])
+        finally:
+            os.close(fd)
+
     def asleep(self):
         return process_state(self.process.pid) == "S"
 

@@ -1053,7 +1053,13 @@ def ctrl_d_in_pasted_run(program):
     t.expect("\nMenu:\n")
     t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
     wait_blocked_writing(t)
+    # Ctrl-D reaches the terminal while the run is held up, long before its end: once the last
+    # pasted line is taken, the terminal is switched to the editor's modes, which turn an
+    # end-of-file mark that comes in the instant before into a NUL, the byte Ctrl-Space sends,
+    # which is no key's. The terminal takes what is typed a moment after it is sent, so the check
+    # reads no more output (the run goes no further) until the terminal holds the mark.
     t.type("\x04")
+    wait_until(lambda: not t.unsent and t.holds_input(), "the terminal to hold Ctrl-D")
     t.expect("Saindo...\n")
     status = t.finish()
     assert status == 0, f"exit status {status}"
