@@ -24,7 +24,7 @@ from terminal_harness import (BATCH_PROMPT, DEADLINE_SECONDS, DOWN, LEFT, OUTPUT
                               UP, Screen, Skipped, Terminal, command_line, drawn_after,
                               expect_sane_modes, last_row, leave, local_modes, process_state,
                               program_under, run, shell_terminal, shown_view, wait_editor_modes,
-                              wait_until)
+                              wait_until, waiting_in, waits_for_input)
 
 CHECKS = {}
 
@@ -184,7 +184,7 @@ def interrupt_piped(program):
             if select.select([process.stdout], [], [], until - time.monotonic())[0]:
                 written += process.stdout.read1(65536)
         assert BATCH_PROMPT.encode() in written, f"the program wrote only {written!r}"
-        wait_until(lambda: process_state(process.pid) == "S", "the program to wait for input")
+        wait_until(lambda: waits_for_input(process.pid), "the program to wait for input")
         process.send_signal(signal.SIGINT)
         status = process.wait(timeout=DEADLINE_SECONDS)
         assert status == -signal.SIGINT, f"after SIGINT the exit status is {status}"
@@ -418,15 +418,7 @@ def fresh_lines(program):
 
 def blocked_writing(pid):
     """Whether the process waits in a write to its standard output (the terminal not read)."""
-    if not os.path.exists("/proc/self/syscall"):
-        raise Skipped("this system does not show what a process waits in (/proc/PID/syscall)")
-    try:
-        with open(f"/proc/{pid}/syscall") as call:
-            return call.read().split()[:2] == ["1", "0x1"]
-    except PermissionError:
-        raise Skipped("this account may not read what a process waits in (/proc/PID/syscall)")
-    except FileNotFoundError:  # the process has ended
-        return False
+    return waiting_in(pid) == ("write", "0x1")
 
 
 def wait_blocked_writing(t):
@@ -1282,7 +1274,7 @@ def wide_letters_after_resize(program):
     for columns in (23, 80):
         before = bytes_written(pid)
         screen.tmux("resize-window", "-x", str(columns))
-        wait_until(lambda: bytes_written(pid) > before and process_state(pid) == "S",
+        wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
                    f"the line drawn again at {columns} columns")
         screen.take_output()
         rows = screen.rows()
