@@ -1,12 +1,14 @@
 #include "reader.h"
 
-#include <poll.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <utility>
+
+#include "signals.h"
 
 namespace {
 
@@ -26,7 +28,12 @@ std::size_t markBegun(std::string_view bytes)
 
 }  // namespace
 
-KeyReader::KeyReader(int fd, Waits waits) : fd_(fd), waits_(waits) {}
+// A terminal opened for writing only never has input to wait for: the read tells at once that it
+// cannot be read.
+KeyReader::KeyReader(int fd, Waits waits)
+    : fd_(fd), waits_(waits), readable_((fcntl(fd, F_GETFL) & O_ACCMODE) != O_WRONLY)
+{
+}
 
 KeyReader::Result KeyReader::next(ReadKey& key)
 {
@@ -119,11 +126,12 @@ void KeyReader::dropTypedAhead()
 // signal came first (interrupted_).
 bool KeyReader::readMore(int waitMs)
 {
-    if (waitMs >= 0) {
-        pollfd in{fd_, POLLIN, 0};
-        const int ready = poll(&in, 1, waitMs);
+    if (readable_) {
+        const int ready = waitForInput(fd_, waitMs);
         if (ready < 0 && errno == EINTR) {
             interrupted_ = true;
+        } else if (ready < 0) {
+            error_ = errno;
         }
         if (ready <= 0) {
             return false;

@@ -61,4 +61,5 @@ private:
     bool waited_ = false;       // the rest of a cut key was waited for in vain
     bool interrupted_ = false;  // a signal came while the reader waited
     int error_ = 0;             // the error of a read that failed, which ends the input
+    bool readable_ = true;      // opened for reading: there is input to wait for
 };

@@ -1,5 +1,6 @@
 #include "signals.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -39,6 +40,13 @@ void onTerminate(int signal)
 }
 
 constexpr int kTerminations[] = {SIGHUP, SIGTERM, SIGQUIT};
+
+// While a line is edited, a noted signal is held everywhere but in the wait for the terminal (and
+// in a stop): one that came between the editor's look at the notes and the wait would otherwise
+// be noted and then waited with, until the next key (after fg, a line neither drawn again nor in
+// the editor's modes). Held, it comes in the wait, which ppoll opens to it and no sooner.
+sigset_t waitMask;
+bool holding = false;
 
 }  // namespace
 
@@ -89,10 +97,21 @@ EditingSignals::EditingSignals()
         saved.signal = signal;
         ++count_;
     }
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGWINCH, SIGCONT, SIGTSTP}) {
+        sigaddset(&held, signal);
+    }
+    sigprocmask(SIG_BLOCK, &held, &before_);
+    waitMask = before_;
+    holding = true;
 }
 
+// What came while held is noted first, then the handlers go, as it would have been unheld.
 EditingSignals::~EditingSignals()
 {
+    holding = false;
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
     for (std::size_t k = 0; k < count_; ++k) {
         sigaction(saved_[k].signal, &saved_[k].action, nullptr);
     }
@@ -115,7 +134,10 @@ bool stopWith(int signal, bool wholeJob)
     set[std::size(kTerminations)] =
         setDisposition(signal, SIG_DFL, false, &before[std::size(kTerminations)]);
     flag(Noted::resume) = 0;
+    sigset_t held;
+    sigprocmask(SIG_SETMASK, holding ? &waitMask : nullptr, &held);
     static_cast<void>(wholeJob ? ::kill(0, signal) : ::raise(signal));
+    sigprocmask(SIG_SETMASK, &held, nullptr);
     const bool resumed = take(Noted::resume);
     for (std::size_t k = 0; k <= std::size(kTerminations); ++k) {
         if (set[k]) {
@@ -124,4 +146,14 @@ bool stopWith(int signal, bool wholeJob)
         }
     }
     return resumed;
+}
+
+int waitForInput(int fd, int waitMs)
+{
+    pollfd in{fd, POLLIN, 0};
+    if (!holding) {
+        return poll(&in, 1, waitMs);
+    }
+    const timespec wait{waitMs / 1000, static_cast<long>(waitMs % 1000) * 1000000L};
+    return ppoll(&in, 1, waitMs < 0 ? nullptr : &wait, &waitMask);
 }

@@ -27,7 +27,7 @@ void noteInterrupt(int);
 // continue and a stop asked from outside (SIGTSTP) are noted; a termination signal (SIGHUP,
 // SIGTERM, SIGQUIT) puts the terminal back as the shell gave it (terminal.h) and then ends the
 // program as by default. None restarts a read, so that the reader sees a signal at once. A signal
-// that was ignored stays ignored.
+// that was ignored stays ignored. The noted ones are held but in waitForInput and in a stop.
 class EditingSignals {
 public:
     EditingSignals();
@@ -42,7 +42,14 @@ private:
     };
     Saved saved_[6];
     std::size_t count_ = 0;
+    sigset_t before_{};
 };
+
+// Waits until fd has input, for waitMs milliseconds at most (-1: as long as it takes), as poll
+// does: -1 with errno EINTR when a signal came first. While a line is edited, a noted signal
+// that comes after the editor has seen to the notes cuts this wait short, however soon before it
+// the signal came.
+int waitForInput(int fd, int waitMs);
 
 // Stops the program with signal, its whole job when wholeJob (as the terminal's own key or a read
 // in the background stops it), signal and the termination signals at their default while it is

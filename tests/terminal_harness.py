@@ -69,18 +69,55 @@ def process_state(pid):
         return None
 
 
-def children(pid):
-    """The processes whose parent is pid."""
+# The numbers of the system calls a process is seen waiting in, on the machines the checks know.
+SYSTEM_CALLS = {"x86_64": {0: "read", 1: "write", 7: "poll", 23: "select", 270: "pselect6",
+                           271: "ppoll"},
+                "aarch64": {63: "read", 64: "write", 72: "pselect6", 73: "ppoll"}}
+
+
+def waiting_in(pid):
+    """The system call the process is in, by name, and its first argument as /proc shows it (the
+    file descriptor of a read or a write), or None when it runs, has ended, or is in another."""
+    known = SYSTEM_CALLS.get(os.uname().machine)
+    if known is None or not os.path.exists("/proc/self/syscall"):
+        raise Skipped("this system does not show what a process waits in (/proc/PID/syscall)")
+    try:
+        with open(f"/proc/{pid}/syscall") as call:
+            shown = call.read().split()
+    except PermissionError:
+        raise Skipped("this account may not read what a process waits in (/proc/PID/syscall)")
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+    if len(shown) < 2 or not shown[0].isdigit() or int(shown[0]) not in known:
+        return None
+    return known[int(shown[0])], shown[1]
+
+
+def waits_for_input(pid):
+    """Whether the process is asleep waiting for its standard input: in a read of it, or a poll."""
+    call = waiting_in(pid)
+    return process_state(pid) == "S" and call is not None and \
+        (call[0] in ("poll", "ppoll", "select", "pselect6") or call == ("read", "0x0"))
+
+
+def processes(field, value):
+    """The processes whose field of /proc/PID/stat after the name (1: the parent, 2: the process
+    group) is value."""
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/stat") as stat:
-                    if int(stat.read().rsplit(")", 1)[1].split()[1]) == pid:
+                    if int(stat.read().rsplit(")", 1)[1].split()[field]) == value:
                         found.append(int(entry))
             except (FileNotFoundError, ProcessLookupError, IndexError):
                 pass
     return found
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    return processes(1, pid)
 
 
 class Terminal:
@@ -205,20 +242,38 @@ class Terminal:
 
     def wait_read_all(self):
         """Waits until the program has read everything typed and sleeps: a key cut short is then
-        in the program's hands, not the terminal's."""
+        in the program's hands, not the terminal's. In the terminal's own modes, every whole line:
+        the terminal echoes a line before it wakes the program, and a Ctrl-C would throw away the
+        lines it still holds."""
         self.wait_for(lambda: not self.unsent and self.unread() == 0 and self.asleep(),
                       "the program to read what was typed")
 
     def unread(self):
-        """The bytes typed that the program has not read yet."""
+        """The bytes typed that the program has not read yet (in the terminal's own modes, those
+        of whole lines only)."""
         fd = os.open(self.slave_name, os.O_RDWR | os.O_NOCTTY)
         try:
             return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
         finally:
             os.close(fd)
 
+    def holds_input(self):
+        """Whether the terminal has input for the program to read: in its own modes, a whole line
+        or its end-of-file mark (Ctrl-D); a line not yet ended is not counted."""
+        fd = os.open(self.slave_name, os.O_RDWR | os.O_NOCTTY)
+        try:
+            return bool(select.select([fd], [], [], 0)[0])
+        finally:
+            os.close(fd)
+
     def asleep(self):
-        return process_state(self.process.pid) == "S"
+        """Whether the process the terminal's input goes to (of its foreground process group: the
+        program, or the one a shell runs) waits for it: not running, and not held in a write."""
+        try:
+            group = os.tcgetpgrp(self.master)
+        except OSError:  # the program has ended
+            return False
+        return any(waits_for_input(pid) for pid in processes(2, group))
 
     def wait_for(self, ready, what):
         """Reads the output until ready() holds."""

@@ -24,7 +24,7 @@ from terminal_harness import (BATCH_PROMPT, DEADLINE_SECONDS, DOWN, LEFT, OUTPUT
                               UP, Screen, Skipped, Terminal, command_line, drawn_after,
                               expect_sane_modes, last_row, leave, local_modes, process_state,
                               program_under, run, shell_terminal, shown_view, wait_editor_modes,
-                              wait_until)
+                              wait_until, waiting_in, waits_for_input)
 
 CHECKS = {}
 
@@ -184,7 +184,7 @@ def interrupt_piped(program):
             if select.select([process.stdout], [], [], until - time.monotonic())[0]:
                 written += process.stdout.read1(65536)
         assert BATCH_PROMPT.encode() in written, f"the program wrote only {written!r}"
-        wait_until(lambda: process_state(process.pid) == "S", "the program to wait for input")
+        wait_until(lambda: waits_for_input(process.pid), "the program to wait for input")
         process.send_signal(signal.SIGINT)
         status = process.wait(timeout=DEADLINE_SECONDS)
         assert status == -signal.SIGINT, f"after SIGINT the exit status is {status}"
@@ -418,15 +418,7 @@ def fresh_lines(program):
 
 def blocked_writing(pid):
     """Whether the process waits in a write to its standard output (the terminal not read)."""
-    if not os.path.exists("/proc/self/syscall"):
-        raise Skipped("this system does not show what a process waits in (/proc/PID/syscall)")
-    try:
-        with open(f"/proc/{pid}/syscall") as call:
-            return call.read().split()[:2] == ["1", "0x1"]
-    except PermissionError:
-        raise Skipped("this account may not read what a process waits in (/proc/PID/syscall)")
-    except FileNotFoundError:  # the process has ended
-        return False
+    return waiting_in(pid) == ("write", "0x1")
 
 
 def wait_blocked_writing(t):
@@ -732,7 +724,7 @@ def without_editor(program, env, ending):
     t.expect(PROMPT)
     t.type("12")
     t.expect("12")
-    t.wait_for(t.asleep, "the program to read")
+    t.wait_read_all()
     assert local_modes(t) & termios.ICANON, "the terminal is out of canonical mode at the menu"
     t.type("\x03")
     t.expect(PROMPT)
@@ -745,7 +737,7 @@ def without_editor(program, env, ending):
     t.expect("create 20,0+2,2\n")
     t.type("create 30,0+2")
     t.expect("create 30,0+2")
-    t.wait_for(t.asleep, "the program to read")
+    t.wait_read_all()
     t.type("\x03")
     t.expect("Lote cancelado: nenhum comando foi executado.\n")
     t.expect(PROMPT)
@@ -774,13 +766,17 @@ def interrupt_output_redirected(program):
         t = Terminal(program, stdout=out, editor=False)
 
         def written():
-            out.seek(0)
-            return out.read().decode()
+            """The file as the program has written it. Read where it is, without a seek: the
+            program writes through the same open file, at the same offset, and a seek back to
+            the start would have its next output written over the first."""
+            return os.pread(out.fileno(), os.fstat(out.fileno()).st_size, 0).decode()
 
         def answer(keys, wanted):
-            """Types keys once the program reads, and waits until the file holds wanted more."""
+            """Types keys once the program has read every whole line typed and waits for more
+            (a Ctrl-C sooner would throw away the lines the terminal still holds, the batch's
+            "1" among them), and waits until the file holds wanted once more."""
             count = written().count(wanted)
-            t.wait_for(t.asleep, "the program to read")
+            t.wait_read_all()
             t.type(keys)
             t.wait_for(lambda: written().count(wanted) > count and t.asleep(),
                        f"{wanted!r} written once more")
@@ -1049,7 +1045,13 @@ def ctrl_d_in_pasted_run(program):
     t.expect("\nMenu:\n")
     t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
     wait_blocked_writing(t)
+    # Ctrl-D reaches the terminal while the run is held up, long before its end: once the last
+    # pasted line is taken, the terminal is switched to the editor's modes, which turn an
+    # end-of-file mark that comes in the instant before into a NUL, the byte Ctrl-Space sends,
+    # which is no key's. The terminal takes what is typed a moment after it is sent, so the check
+    # reads no more output (the run goes no further) until the terminal holds the mark.
     t.type("\x04")
+    wait_until(lambda: not t.unsent and t.holds_input(), "the terminal to hold Ctrl-D")
     t.expect("Saindo...\n")
     status = t.finish()
     assert status == 0, f"exit status {status}"
@@ -1272,7 +1274,7 @@ def wide_letters_after_resize(program):
     for columns in (23, 80):
         before = bytes_written(pid)
         screen.tmux("resize-window", "-x", str(columns))
-        wait_until(lambda: bytes_written(pid) > before and process_state(pid) == "S",
+        wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
                    f"the line drawn again at {columns} columns")
         screen.take_output()
         rows = screen.rows()
