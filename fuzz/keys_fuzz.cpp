@@ -1,4 +1,4 @@
-// The key reader and the line editing on arbitrary terminal bytes. Read as they come, in each of
+// Key decoding and line editing on arbitrary terminal bytes. Read as they come, in each of
 // the three modes, every key takes at least one byte and no more than there are; a key decided
 // before the end of the bytes is the same whatever follows it, so that a key cut between two
 // reads is read alike; text is a Unicode character. The keys then edit a line: the cursor stays

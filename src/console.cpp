@@ -149,17 +149,24 @@ void enlargePipe([[maybe_unused]] int fd)
 #endif
 }
 
+namespace {
+
+// Begins every line written to standard error.
+constexpr std::string_view kReportPrefix = "retangulos: ";
+
+}  // namespace
+
 void reportError(std::string_view message)
 {
-    std::string line = "retangulos: ";
+    std::string line(kReportPrefix);
     line.append(message).append("\n");
     const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
     static_cast<void>(written);  // nothing is left to tell a failure of standard error to
 }
 
-void reportFailure(const char* what, int error)
+void reportFailure(std::string_view what, int error)
 {
-    std::string message = what;
+    std::string message(what);
     message.append(": ").append(std::strerror(error));
     reportError(message);
 }

@@ -147,4 +147,4 @@ void enlargePipe(int fd);
 void reportError(std::string_view message);
 
 // Reports a failed read or write: "retangulos: what: " and the system's message for error.
-void reportFailure(const char* what, int error);
+void reportFailure(std::string_view what, int error);

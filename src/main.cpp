@@ -254,6 +254,10 @@ constexpr std::string_view kUsageAfterCommands =
 // Followed by the copyright line and the licence, kLicence.
 constexpr std::string_view kVersion = "retangulos " RETANGULOS_VERSION "\n";
 
+// An unknown argument's report: the argument stands between the two.
+constexpr std::string_view kUnknownArgument = "argumento desconhecido: '";
+constexpr std::string_view kUnknownArgumentHint = "' (veja retangulos --help)";
+
 // The options, looked at before anything is read; "--" ends them, and the program takes no other
 // argument. Returns the exit status when they end the run (help, version, an unknown argument),
 // or -1 when the shell is to run.
@@ -271,8 +275,8 @@ int runOptions(int argc, char* argv[], std::ostream& out)
         } else if (!optionsEnded && argument == "--version") {
             version = true;
         } else {
-            std::string message = "argumento desconhecido: '";
-            message.append(argument).append("' (veja retangulos --help)");
+            std::string message(kUnknownArgument);
+            message.append(argument).append(kUnknownArgumentHint);
             reportError(message);
             return 2;
         }
@@ -291,6 +295,10 @@ int runOptions(int argc, char* argv[], std::ostream& out)
     out.flush();
     return out ? 0 : 1;
 }
+
+// What failed, in the report of a failed write or read.
+constexpr std::string_view kWriteFailed = "escrita na saída padrão";
+constexpr std::string_view kReadFailed = "leitura da entrada padrão";
 
 }  // namespace
 
@@ -315,11 +323,11 @@ int main(int argc, char* argv[])
         readError = in->readError();
     }
     if (outBuf.writeError() != 0) {
-        reportFailure("escrita na saída padrão", outBuf.writeError());
+        reportFailure(kWriteFailed, outBuf.writeError());
         status = 1;
     }
     if (readError != 0) {
-        reportFailure("leitura da entrada padrão", readError);
+        reportFailure(kReadFailed, readError);
         status = 1;
     }
     return status;
