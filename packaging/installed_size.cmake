@@ -7,6 +7,10 @@
 # directory as 1 KiB, whatever holds them. The archive is built again with dpkg-deb, owned by
 # root, under umask 022, its times the SOURCE_DATE_EPOCH given to CPack.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+    # The source package is a tarball, which the script leaves alone.
+    if(NOT deb MATCHES "[.]deb$")
+        continue()
+    endif()
     set(tree "${deb}.tree")
     file(REMOVE_RECURSE "${tree}")
     execute_process(COMMAND sh -c "umask 022 && dpkg-deb --raw-extract \"$1\" \"$2\"" sh

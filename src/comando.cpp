@@ -170,36 +170,10 @@ bool mergeCommand(const char* args, bool merge, World& world, std::ostream& out)
 enum class Verb { create, moveRight, moveLeft, merge, mergePossivel, unknown };
 static_assert(std::size(COMMANDS) == static_cast<std::size_t>(Verb::unknown));
 
-constexpr std::string_view keywordOf(Verb verb)
-{
-    return COMMANDS[static_cast<std::size_t>(verb)].keyword;
-}
-
-// The verb when word is its keyword, or unknown.
-constexpr Verb verbIf(Verb verb, std::string_view word)
-{
-    return word == keywordOf(verb) ? verb : Verb::unknown;
-}
-
-// The keywords all differ in length (two of the same length would make two equal case labels),
-// so the length alone picks the one to compare with, and the comparison is with a keyword of
-// known length.
+// The verb whose keyword is word, or unknown.
 Verb verbOf(std::string_view word)
 {
-    switch (word.size()) {
-        case keywordOf(Verb::create).size():
-            return verbIf(Verb::create, word);
-        case keywordOf(Verb::moveRight).size():
-            return verbIf(Verb::moveRight, word);
-        case keywordOf(Verb::moveLeft).size():
-            return verbIf(Verb::moveLeft, word);
-        case keywordOf(Verb::merge).size():
-            return verbIf(Verb::merge, word);
-        case keywordOf(Verb::mergePossivel).size():
-            return verbIf(Verb::mergePossivel, word);
-        default:
-            return Verb::unknown;
-    }
+    return static_cast<Verb>(rowOfKeyword<COMMANDS>(word));
 }
 
 // The number of mergeable pairs of entries Distance places apart: lane i is set against lane

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 #include "rectangle.h"
 
@@ -24,7 +25,8 @@ struct CommandForm {
 };
 
 // Every command, in the order --help lists them: the one table that the interpreter, Tab
-// completion and --help take the keywords from. The keywords all differ in length.
+// completion and --help take the keywords from. A new command is a new row, whatever the length
+// of its keyword.
 constexpr CommandForm COMMANDS[] = {
     {"create", "x,y+l,h", "cria em (x, y) um retângulo de l colunas, h linhas"},
     {"moveright", "x,y+p", "move o retângulo em (x, y) p colunas à direita"},
@@ -42,6 +44,22 @@ constexpr std::array<std::string_view, std::size(COMMANDS)> COMMAND_KEYWORDS = [
     std::sort(keywords.begin(), keywords.end());
     return keywords;
 }();
+
+// The index of the row of Table (an array of CommandForm) whose keyword is word, or the table's
+// size when no keyword is. Each row is compared with a keyword whose length and letters are
+// constants, so that the compiler makes of it a test of the length and a compare of known size, as
+// fast as a switch on the length, for keywords of the same length or not.
+template <const auto& Table>
+constexpr std::size_t rowOfKeyword(std::string_view word)
+{
+    return [word]<std::size_t... Row>(std::index_sequence<Row...>)
+    {
+        std::size_t found = sizeof...(Row);
+        static_cast<void>(((word == Table[Row].keyword && (found = Row, true)) || ...));
+        return found;
+    }
+    (std::make_index_sequence<std::size(Table)>{});
+}
 
 // Prints a line for each command, in the order of COMMANDS: two spaces, the keyword and the form
 // of its arguments, then what it does, in a column of its own.

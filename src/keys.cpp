@@ -8,10 +8,7 @@
 
 namespace {
 
-struct Binding {
-    std::string_view form;
-    Key key;
-};
+using Binding = KeyBinding;
 
 // The one key table. A key is named by the form the reader gives it whatever the terminal sent:
 // a control byte as itself; Alt and a character as ESC and the character; a named key as "[",
@@ -393,4 +390,9 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
         return {lookUp(bytes.substr(0, 1)), 0, 1};
     }
     return character(bytes, more);
+}
+
+std::span<const KeyBinding> keyTable()
+{
+    return kKeys;
 }

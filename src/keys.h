@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 // What a key does to the line being typed, or to the program.
@@ -45,6 +46,15 @@ struct DecodedKey {
     wchar_t text = 0;        // the character, for Key::text
     std::size_t length = 0;  // bytes taken; 0 when more bytes are needed to tell
 };
+
+// A row of the key table: the form the reader names a key by (keys.cpp says how) and what it does.
+struct KeyBinding {
+    std::string_view form;
+    Key key;
+};
+
+// Every row of the key table, in its order.
+std::span<const KeyBinding> keyTable();
 
 // Reads the key at the front of bytes. An escape sequence is read whole (CSI: ESC [, parameter
 // bytes, intermediate bytes, one final byte, however many; SS3: ESC O and one byte; ESC and one

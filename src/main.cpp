@@ -250,7 +250,7 @@ constexpr std::string_view kUsageAfterCommands =
     "  --version      mostra a versão e a licença e sai\n"
     "  --             termina as opções\n"
     "\n"
-    "Manual: man retangulos\n";
+    "Manual: man retangulos, uma vez instalado; nas fontes, man -l man/retangulos.1\n";
 // Followed by the copyright line and the licence, kLicence.
 constexpr std::string_view kVersion = "retangulos " RETANGULOS_VERSION "\n";
 

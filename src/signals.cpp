@@ -1,6 +1,7 @@
 #include "signals.h"
 
 #include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -155,5 +156,14 @@ int waitForInput(int fd, int waitMs)
         return poll(&in, 1, waitMs);
     }
     const timespec wait{waitMs / 1000, static_cast<long>(waitMs % 1000) * 1000000L};
+#ifdef RETANGULOS_HAVE_PPOLL
     return ppoll(&in, 1, waitMs < 0 ? nullptr : &wait, &waitMask);
+#else
+    // Where there is no ppoll (macOS), POSIX's pselect opens the wait to the held signals alike,
+    // and returns as poll does.
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(fd, &ready);
+    return pselect(fd + 1, &ready, nullptr, nullptr, waitMs < 0 ? nullptr : &wait, &waitMask);
+#endif
 }

@@ -293,6 +293,29 @@ TEST(Comando, UnknownAndEmptyLines)
     }
 }
 
+// A table of keywords, some of the same length and some one letter apart, as new commands would
+// make COMMANDS: the keyword lookup tells each one apart.
+constexpr CommandForm kKeywordsOfLikeLengths[] = {
+    {"create", "", ""}, {"delete", "", ""},   {"moveup", "", ""},   {"clear", "", ""},
+    {"merge", "", ""},  {"movedown", "", ""}, {"moveleft", "", ""}, {"m", "", ""},
+};
+
+TEST(Comando, KeywordsOfTheSameLengthAreToldApart)
+{
+    constexpr std::size_t none = std::size(kKeywordsOfLikeLengths);
+    static_assert(rowOfKeyword<kKeywordsOfLikeLengths>("moveup") == 2);
+    for (std::size_t row = 0; row < none; ++row) {
+        const std::string_view keyword = kKeywordsOfLikeLengths[row].keyword;
+        EXPECT_EQ(row, rowOfKeyword<kKeywordsOfLikeLengths>(keyword)) << keyword;
+    }
+    for (const std::string_view other : {"", "creat", "creates", "Delete", "moveuq", "movedowm",
+                                         "mm", "M", "clear ", "create\n"}) {
+        EXPECT_EQ(none, rowOfKeyword<kKeywordsOfLikeLengths>(other)) << other;
+    }
+    EXPECT_EQ(std::size(COMMANDS), rowOfKeyword<COMMANDS>("delete"));
+    EXPECT_EQ(3u, rowOfKeyword<COMMANDS>("merge"));
+}
+
 TEST(Comando, EmptyLineRunsNoGravity)
 {
     List w;

@@ -44,8 +44,8 @@ export work
 
 usage=$(timeout 20 "$program" --help < /dev/null)
 case "$usage" in
-    "Uso: retangulos [-h | --help | --version] [--]"*"create x,y+l,h"*"mergePossivel x1,y1+x2,y2"*"  --  "*"man retangulos")
-        echo "ok: --help names the usage, the commands, -- and the manual" ;;
+    "Uso: retangulos [-h | --help | --version] [--]"*"create x,y+l,h"*"mergePossivel x1,y1+x2,y2"*"  --  "*"man retangulos,"*"man -l man/retangulos.1")
+        echo "ok: --help names the usage, the commands, -- and the manual, installed and in the sources" ;;
     *) echo "FAILED: --help printed: $usage"; failures=$((failures + 1)) ;;
 esac
 # Columns are characters: the text is UTF-8.

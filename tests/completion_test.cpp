@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "comando.h"
+
 using namespace std::literals;
 
 namespace {
 
-constexpr std::string_view kKeywords[] = {"create", "moveright", "moveleft", "merge",
-                                          "mergePossivel"};
+// The program's own keywords, in the order Tab is given them.
+constexpr const auto& kKeywords = COMMAND_KEYWORDS;
 
 using Candidates = std::vector<std::string_view>;
 
@@ -27,15 +29,15 @@ TEST(Completion, CompletesTheFirstWord)
         {L"cr", L"", L"eate ", {"create"sv}},
         {L"c", L"", L"reate ", {"create"sv}},
         {L"create", L"", L" ", {"create"sv}},
-        {L"mo", L"", L"ve", {"moveright"sv, "moveleft"sv}},
-        {L"m", L"", L"", {"moveright"sv, "moveleft"sv, "merge"sv, "mergePossivel"sv}},
-        {L"move", L"", L"", {"moveright"sv, "moveleft"sv}},
+        {L"mo", L"", L"ve", {"moveleft"sv, "moveright"sv}},
+        {L"m", L"", L"", {"merge"sv, "mergePossivel"sv, "moveleft"sv, "moveright"sv}},
+        {L"move", L"", L"", {"moveleft"sv, "moveright"sv}},
         {L"movel", L"", L"eft ", {"moveleft"sv}},
         {L"merg", L"", L"e", {"merge"sv, "mergePossivel"sv}},
         {L"merge", L"", L"", {"merge"sv, "mergePossivel"sv}},
         {L"mergeP", L"", L"ossivel ", {"mergePossivel"sv}},
         {L"  cr", L"", L"eate ", {"create"sv}},
-        {L"", L"", L"", {"create"sv, "moveright"sv, "moveleft"sv, "merge"sv, "mergePossivel"sv}},
+        {L"", L"", L"", {"create"sv, "merge"sv, "mergePossivel"sv, "moveleft"sv, "moveright"sv}},
         // No keyword starts with the word, or the cursor is not at the end of the first word.
         {L"x", L"", L"", {}},
         {L"crx", L"", L"", {}},

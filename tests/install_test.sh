@@ -2,7 +2,9 @@
 # Installs the build into a scratch root (DESTDIR) and checks what lands there, in the folders the
 # build was configured with (GNUInstallDirs): the program, which runs a session; the manual page in
 # section 1, compressed, which groff formats and mandoc's lint reads without warnings, with its
-# sections; README.md, NEWS and LICENSE in the doc folder; and none of the files only the Debian
+# sections; README.md, NEWS, LICENSE and the pages README.md links to in the doc folder, each link
+# leading to an installed file; the licence left out when the component retangulos is installed
+# alone; and none of the files only the Debian
 # package holds. A tool the checks need that is missing is named, and the test skipped (status 77).
 # Usage: install_test.sh BUILD SCRATCH BINDIR MANDIR DOCDIR (the last three absolute)
 set -eu
@@ -27,9 +29,25 @@ program="$root$bindir/retangulos"
 test -x "$program" || { echo "no $bindir/retangulos"; exit 1; }
 page="$root$mandir/man1/retangulos.1.gz"
 test -f "$page" || { echo "no $mandir/man1/retangulos.1.gz"; exit 1; }
-for doc in README.md NEWS LICENSE; do
+for doc in README.md NEWS LICENSE CONTRIBUTING.md; do
     test -f "$root$docdir/$doc" || { echo "no $docdir/$doc"; exit 1; }
 done
+# Every link of an installed page to a file leads to one installed beside it.
+for doc_page in $(cd "$root$docdir" && find . -name '*.md'); do
+    for target in $(grep -o '](\([^)#]*\)' "$root$docdir/$doc_page" | sed 's/^](//; s/)$//'); do
+        case "$target" in *://*) continue ;; esac
+        test -e "$(dirname "$root$docdir/$doc_page")/$target" ||
+            { echo "$docdir/${doc_page#./} links to $target, which is not installed"; exit 1; }
+    done
+done
+# The component retangulos alone is all but the licence.
+DESTDIR=$root-without-licence cmake --install "$build" --component retangulos > /dev/null
+test -x "$root-without-licence$bindir/retangulos" || { echo "--component retangulos: no program"; exit 1; }
+if [ -e "$root-without-licence$docdir/LICENSE" ]; then
+    echo "--component retangulos installed LICENSE"
+    exit 1
+fi
+rm -rf "$root-without-licence"
 debian=$(cd "$root" && find . -path '*/lintian/*' -o -name copyright -o -name 'changelog*')
 [ -z "$debian" ] || { echo "installed the Debian package's files:" $debian; exit 1; }
 out=$(printf '4\n' | timeout 20 "$program" | head -c 65536)
@@ -42,4 +60,6 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS MENU COMMANDS PLANE "EXIT 
     "SEE ALSO"; do
     gzip -dc "$page" | grep -q "^\.SH $section\$" || { echo "man page has no $section"; exit 1; }
 done
-echo "installed: $bindir/retangulos, $mandir/man1/retangulos.1.gz, $docdir/{README.md,NEWS,LICENSE}"
+echo "installed: $bindir/retangulos, $mandir/man1/retangulos.1.gz, $docdir/{README.md,NEWS,LICENSE," \
+    "CONTRIBUTING.md,docs,bench}, every link of the pages to one of them; the licence alone left out by" \
+    "--component retangulos"

@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "key_names.h"
+#include "line.h"
 
 using namespace std::literals;
 
@@ -451,6 +460,149 @@ TEST(Keys, ReadsTheCharacterAfterCtrlVAsText)
         EXPECT_EQ(c.bytes.size(), k.length) << shown(c.bytes);
     }
     EXPECT_EQ(0u, decodeKey("\303"sv, KeyMode::literal, true).length);
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes an xterm sends for each key docs/input.md's table names, every form the key table
+// reads for it (Home is ESC [H, ESC [1~ or ESC [7~, as terminals differ).
+const std::map<std::string, std::vector<std::string>, std::less<>> kTyped = {
+    {"Left", {"\033[D"}},
+    {"Right", {"\033[C"}},
+    {"Up", {"\033[A"}},
+    {"Down", {"\033[B"}},
+    {"Home", {"\033[H", "\033[1~", "\033[7~"}},
+    {"End", {"\033[F", "\033[4~", "\033[8~"}},
+    {"Delete", {"\033[3~"}},
+    {"Backspace", {"\177", "\010"}},
+    {"Ctrl-Left", {"\033[1;5D"}},
+    {"Ctrl-Right", {"\033[1;5C"}},
+    {"Alt-Left", {"\033[1;3D"}},
+    {"Alt-Right", {"\033[1;3C"}},
+    {"Ctrl-Delete", {"\033[3;5~"}},
+    {"Alt-Delete", {"\033[3;3~"}},
+    {"Alt-Backspace", {"\033\177", "\033\010"}},
+    {"Alt-b", {"\033b"}},
+    {"Alt-f", {"\033f"}},
+    {"Alt-d", {"\033d"}},
+    {"Tab", {"\t"}},
+    {"Enter", {"\r"}},
+    {"Enter on the keypad", {"\033OM"}},
+    {"Ctrl-\\", {"\034"}},
+};
+
+// The bytes of a key named Ctrl-X (a letter), or of a name in kTyped; none for another name.
+std::vector<std::string> typed(const std::string& name)
+{
+    if (name.size() == 6 && name.starts_with("Ctrl-") && std::isupper(name[5]) != 0) {
+        return {std::string(1, static_cast<char>(name[5] - 'A' + 1))};
+    }
+    const auto found = kTyped.find(name);
+    return found != kTyped.end() ? found->second : std::vector<std::string>{};
+}
+
+// The bytes a terminal sends for a row's form: the form with ESC before a named key, and the
+// modifier as the xterm sends it ("[D;5" is ESC [1;5D, "[3~;5" is ESC [3;5~).
+std::string bytesOf(std::string_view form)
+{
+    if (!form.starts_with('[') && !form.starts_with('O')) {
+        return std::string(form);
+    }
+    std::string_view modifier;
+    if (const std::size_t semicolon = form.find(';'); semicolon != std::string_view::npos) {
+        modifier = form.substr(semicolon);
+        form = form.substr(0, semicolon);
+    }
+    std::string_view number = form.substr(1, form.size() - 2);
+    if (number.empty() && !modifier.empty()) {
+        number = "1";
+    }
+    return "\033"s + form[0] + std::string(number) + std::string(modifier) + form.back();
+}
+
+// The names in the first column of the table under "## The keys" in docs/input.md: each cell
+// split at its commas, a remark in parentheses or backquotes left out.
+std::vector<std::string> documentedKeys()
+{
+    std::ifstream page(RETANGULOS_SOURCE_DIR "/docs/input.md");
+    EXPECT_TRUE(page.is_open()) << "no docs/input.md";
+    std::vector<std::string> names;
+    bool inSection = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.starts_with("## ")) {
+            inSection = line == "## The keys";
+            continue;
+        }
+        if (!inSection || !line.starts_with("| ") || line.starts_with("| key |")) {
+            continue;
+        }
+        const std::string cell = line.substr(2, line.find(" | ", 1) - 2);
+        std::string name;
+        int depth = 0;
+        for (const char c : cell + ",") {
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+            if (c == ',' && depth == 0) {
+                const std::size_t start = name.find_first_not_of(' ');
+                const std::size_t end = name.find_last_not_of(' ');
+                if (start != std::string::npos) {
+                    names.push_back(name.substr(start, end - start + 1));
+                }
+                name.clear();
+            } else if (depth == 0 && c != ')' && c != '`') {
+                name += c;
+            }
+        }
+    }
+    EXPECT_FALSE(names.empty()) << "docs/input.md has no table under ## The keys";
+    return names;
+}
+
+// The keys the editor and the key reader act on themselves, not through editLine: the line's end,
+// Tab, the signals' keys, Ctrl-L, Ctrl-V, the histories and the paste marks.
+constexpr Key kEditorsOwnKeys[] = {
+    Key::enter,       Key::complete,       Key::interrupt,   Key::endOrDelete,
+    Key::suspend,     Key::quit,           Key::clearScreen, Key::literalNext,
+    Key::historyBack, Key::historyForward, Key::pasteStart,  Key::pasteEnd,
+};
+
+// The marks a terminal puts around a paste, which no one types: docs/input.md tells of them in
+// its prose, not in the table.
+constexpr std::string_view kPasteMarks[] = {"[200~", "[201~"};
+
+// The key table, the editor and docs/input.md's table agree both ways: every key the page names is
+// one the reader knows, every row of the table is a key the page names, and every key of the
+// table is one that editLine applies or the editor acts on itself.
+TEST(Keys, TableEditorAndDocsKnowTheSameKeys)
+{
+    std::set<std::string> documented;
+    for (const std::string& name : documentedKeys()) {
+        const std::vector<std::string> sequences = typed(name);
+        EXPECT_FALSE(sequences.empty())
+            << "docs/input.md names " << name << ", which this test cannot type: add it to kTyped";
+        for (const std::string& bytes : sequences) {
+            const DecodedKey k = decodeKey(bytes, KeyMode::keys, false);
+            EXPECT_NE(Key::ignored, k.key) << name << " (" << shown(bytes) << ") does nothing";
+            EXPECT_EQ(bytes.size(), k.length) << name;
+            documented.insert(bytes);
+        }
+    }
+    for (const KeyBinding& row : keyTable()) {
+        const std::string bytes = bytesOf(row.form);
+        EXPECT_EQ(row.key, decodeKey(bytes, KeyMode::keys, false).key) << shown(bytes);
+        const bool mark = std::find(std::begin(kPasteMarks), std::end(kPasteMarks), row.form) !=
+                          std::end(kPasteMarks);
+        EXPECT_TRUE(mark || documented.contains(bytes))
+            << shown(bytes) << " (" << keyName(row.key) << ") is not in docs/input.md's table";
+
+        EditedLine line{L"ab cd", 2, L"x"};
+        const bool own = std::find(std::begin(kEditorsOwnKeys), std::end(kEditorsOwnKeys),
+                                   row.key) != std::end(kEditorsOwnKeys);
+        EXPECT_TRUE(own || editLine(line, row.key))
+            << keyName(row.key) << " (" << shown(bytes) << ") is neither applied by editLine "
+            << "nor one of the editor's own keys";
+    }
 }
 
 }  // namespace
