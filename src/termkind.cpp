@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +15,47 @@ bool localeIsUtf8()
 {
     const char* set = nl_langinfo(CODESET);
     return std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0;
+}
+
+// What a family of terminals draws: colour, faint text (SGR 2), underline (SGR 4).
+struct Drawn {
+    bool colour;
+    bool faint;
+    bool underline;
+};
+
+// A terminal's family is its name up to the first '-' (rxvt of rxvt-unicode-256color). What
+// each family draws is what its terminfo entries say (colors, dim, smul): the DEC VTs underline
+// but have neither colour nor faint text, and a VT52 neither; rxvt and the ANSI.SYS entry have
+// colour and underline but no faint text; FreeBSD's cons25 console has colour and faint text but
+// no underline. A name that ends in "-m" or "-mono" is a monochrome entry, which has no faint
+// text either (xterm-mono). Every other name is drawn as xterm, with all three, as the line is
+// (xterm, screen, tmux, linux, and the terminals that take xterm's name).
+Drawn drawnBy(std::string_view term)
+{
+    if (term.empty() || term == "dumb") {
+        return {false, false, false};
+    }
+    const std::string_view family = term.substr(0, term.find('-'));
+    const std::string_view last = term.substr(term.rfind('-') + 1);
+    const bool dec = family.size() > 2 && family.starts_with("vt") &&
+                     family.find_first_not_of("0123456789", 2) == std::string_view::npos;
+    if (family == "vt52") {
+        return {false, false, false};
+    }
+    if (dec) {
+        return {false, false, true};
+    }
+    if (family == "rxvt" || family == "ansi") {
+        return {true, false, true};
+    }
+    if (family == "cons25") {
+        return {true, true, false};
+    }
+    if (term.find('-') != std::string_view::npos && (last == "m" || last == "mono")) {
+        return {false, false, true};
+    }
+    return {true, true, true};
 }
 
 }  // namespace
@@ -47,4 +89,20 @@ void editInUtf8()
         }
         static_cast<void>(std::setlocale(LC_CTYPE, name));
     }
+}
+
+// Colour, where it is used, tells faint text and marks apart from typed text by itself (a
+// terminal that draws no faint text still draws it in its colour), so both are drawn wherever
+// colour is; NO_COLOR (no-color.org) asks for none, and leaves the attributes alone.
+Emphasis emphasisFor(std::string_view term, const char* noColour)
+{
+    const Drawn drawn = drawnBy(term);
+    const bool colour = drawn.colour && (noColour == nullptr || *noColour == '\0');
+    return {colour || drawn.faint, colour || drawn.underline, colour};
+}
+
+Emphasis emphasisHere()
+{
+    const char* term = std::getenv("TERM");
+    return emphasisFor(term != nullptr ? term : "", std::getenv("NO_COLOR"));
 }
