@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr char kInterrupt = '\x03';
+constexpr char kSuspend = '\x1a';
+constexpr char kQuit = '\x1c';
 
 // The length of the longest end of bytes that begins the paste's end mark.
 std::size_t markBegun(std::string_view bytes)
@@ -35,7 +37,7 @@ KeyReader::KeyReader(int fd, Waits waits)
 {
 }
 
-KeyReader::Result KeyReader::next(ReadKey& key)
+KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
 {
     for (;;) {
         if (error_ != 0) {
@@ -47,6 +49,9 @@ KeyReader::Result KeyReader::next(ReadKey& key)
             if (ended_) {
                 return Result::end;
             }
+            if (!wait) {
+                return Result::idle;
+            }
             if (!readMore(-1) && std::exchange(interrupted_, false)) {
                 return Result::signal;
             }
@@ -55,6 +60,9 @@ KeyReader::Result KeyReader::next(ReadKey& key)
         const KeyMode mode = fromPaste ? KeyMode::pasting : mode_;
         const DecodedKey decoded = decodeNext(mode, fromPaste);
         if (decoded.length == 0) {
+            if (!wait) {
+                return Result::idle;
+            }
             if (!readMore(waits_.sequence)) {
                 if (std::exchange(interrupted_, false)) {
                     return Result::signal;
@@ -121,6 +129,35 @@ void KeyReader::dropTypedAhead()
     waited_ = false;
 }
 
+void KeyReader::interrupt()
+{
+    dropTypedAhead();
+    input_.assign(1, kInterrupt);
+}
+
+Key KeyReader::takeUrgent()
+{
+    if (!pasting()) {
+        return Key::ignored;
+    }
+    while (!ended_ && readMore(0)) {
+    }
+    interrupted_ = false;
+    const std::size_t at = input_.find_first_of(std::string_view("\x03\x1a\x1c", 3));
+    if (at == std::string::npos) {
+        return Key::ignored;
+    }
+    if (input_[at] == kInterrupt) {
+        const std::string rest = input_.substr(at);
+        dropTypedAhead();
+        input_ = rest;
+        return Key::interrupt;
+    }
+    const char key = input_[at];
+    input_.erase(at, 1);
+    return key == kSuspend ? Key::suspend : Key::quit;
+}
+
 // Reads what the terminal has, waiting at most waitMs for it to come (-1: as long as it takes).
 // False when nothing came: the time ran out, the terminal's input ended, a read failed, or a
 // signal came first (interrupted_).
@@ -166,13 +203,10 @@ void KeyReader::readPaste()
         const std::size_t end = input_.find(kPasteEnd);
         const std::size_t interrupt = input_.find(kInterrupt);
         if (interrupt != std::string::npos && interrupt < end) {
-            // The paste goes, and so does its rest as far as its end mark came with it: a
-            // paste that holds Ctrl-C runs none of its lines.
+            // The paste goes whole, read to its end mark first: a paste that holds Ctrl-C runs
+            // none of its lines.
             std::string().swap(paste_);
-            if (end != std::string::npos) {
-                input_.erase(interrupt + 1, end + kPasteEnd.size() - interrupt - 1);
-            }
-            input_.erase(0, interrupt);
+            dropPasteRest(interrupt);
             return;
         }
         if (end != std::string::npos) {
@@ -196,6 +230,34 @@ void KeyReader::readPaste()
             return;
         }
     }
+}
+
+// What follows Ctrl-C in a paste is read and dropped up to the paste's end mark, or until nothing
+// has come for as long as a paste is waited for; Ctrl-C and what follows the mark stay.
+void KeyReader::dropPasteRest(std::size_t interrupt)
+{
+    input_.erase(0, interrupt + 1);
+    for (;;) {
+        const std::size_t end = input_.find(kPasteEnd);
+        if (end != std::string::npos) {
+            input_.erase(0, end + kPasteEnd.size());
+            break;
+        }
+        input_.erase(0, input_.size() - markBegun(input_));
+        if (ended_) {
+            break;
+        }
+        if (!readMore(waits_.pasteQuiet)) {
+            if (std::exchange(interrupted_, false)) {
+                continue;
+            }
+            if (!ended_) {
+                input_.clear();
+            }
+            break;
+        }
+    }
+    input_.insert(0, 1, kInterrupt);
 }
 
 DecodedKey KeyReader::decodeNext(KeyMode mode, bool fromPaste) const

@@ -67,19 +67,10 @@ bool editingWanted()
            std::strcmp(term, "dumb") != 0;
 }
 
-// vt100's description has no insert or delete of characters, which VT102 brought and every
-// terminal that answers to vt100 now has. Without them libedit writes the rest of an edited line
-// again, and where that crosses a row's end it puts the next row's text one column left, a letter
-// lost under a blank; with them it draws like the family's other entries.
-const char* drawnAs()
-{
-    const char* term = std::getenv("TERM");
-    return term != nullptr && std::strcmp(term, "vt100") == 0 ? "vt102" : nullptr;
-}
-
 // Typed text is edited as UTF-8, the encoding of the program's own texts and so of any terminal
 // that shows them, whatever the locale says: in another character set (the C locale of many
-// containers and ssh sessions) libedit would draw every character that is not ASCII as a code.
+// containers and ssh sessions) the width of every letter past ASCII would be unknown, and the line
+// drawn wrong.
 void editInUtf8()
 {
     static_cast<void>(std::setlocale(LC_CTYPE, ""));

@@ -7,10 +7,6 @@
 // Whether both ends are terminals that can be edited on: TERM is set, and not "dumb".
 bool editingWanted();
 
-// The terminal description the line editor is to draw with instead of TERM's, or nullptr for
-// TERM's own.
-const char* drawnAs();
-
 // Sets the locale's character classes to UTF-8's, whatever the locale says.
 void editInUtf8();
 

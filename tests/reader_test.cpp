@@ -143,7 +143,8 @@ constexpr KeyReader::Waits kLongWaits{60'000, 60'000};  // longer than any test 
 }  // namespace
 
 // What a terminal sent at once, and then its end of input, read as keys: a paste whole and the
-// keys after it, Ctrl-C inside a paste, the key after Ctrl-V.
+// keys after it, Ctrl-C inside a paste (the paste dropped whole, to its end mark or to the end of
+// input), the key after Ctrl-V.
 TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
 {
     struct Case {
@@ -154,7 +155,7 @@ TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
     const Case cases[] = {
         {"\033[200~ab\r\ncd\033[Dx\tz\033[201~y\033[D", 7,
          "[ab]<enter>[cd][[Dx\tz][y]<left><end of input>"},
-        {"\033[200~ab\rcd\003e\033[D", 4, "<interrupt>[e]<left><end of input>"},
+        {"\033[200~ab\rcd\003e\033[D", 2, "<interrupt><end of input>"},
         {"\033[200~ab\003cd\rx\033[201~y", 3, "<interrupt>[y]<end of input>"},
         {"\026\001ab\026\033", 4, "[\001][ab][\033]<end of input>"},
     };
@@ -179,6 +180,8 @@ TEST(KeyReader, WaitsForTheRestOfWhatACutSplit)
     const Case cases[] = {
         {"a\033[", "Db", "[a]<left>[b]"},
         {"\033[200~abc\033[20", "1~d\033[D", "[abc][d]<left>"},
+        // A paste that holds Ctrl-C is dropped whole, what came of it after a pause too.
+        {"\033[200~ab\003cd", "ef\rgh\033[201~y", "<interrupt>[y]<end of input>"},
     };
     for (const Case& c : cases) {
         Pipe terminal;

@@ -212,7 +212,7 @@ class Terminal:
 
     def expect(self, wanted):
         """Waits until wanted appears after the mark, then moves the mark past it. After a
-        prompt, also until the editor reads keys: libedit draws its prompt a moment before it
+        prompt, also until the editor reads keys: the editor draws its prompt a moment before it
         takes the terminal, and a key typed sooner is the terminal's (Ctrl-Z and Ctrl-C throw
         away what was typed before them, a Ctrl-D is lost, letters are echoed twice)."""
         until = time.monotonic() + DEADLINE_SECONDS
