@@ -4,13 +4,15 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "completion.h"
 #include "display.h"
+#include "hints.h"
 #include "keys.h"
 #include "line.h"
 #include "reader.h"
@@ -60,7 +62,7 @@ public:
           modes_(in, out),
           reader_(in, KeyReader::Waits{}),
           display_(out),
-          shade_(shadeWanted())
+          emphasis_(emphasisHere())
     {
         setTerminationCleanup(restoreTerminalFromSignal);
     }
@@ -102,10 +104,12 @@ protected:
         } else if (interrupted) {
             reader_.interrupt();
         }
-        LineHistory& history = expected() == Prompt::batch ? batchHistory_ : menuHistory_;
+        const bool batch = expected() == Prompt::batch;
+        LineHistory& history = batch ? batchHistory_ : menuHistory_;
         for (;;) {
             seeToUrgentKeys();
             history_ = &history;
+            lines_ = batch ? &batchLines_ : &menuLines_;
             history.restart();
             lastTab_.clear();
             line_ = EditedLine{{}, 0, std::move(line_.cut)};
@@ -125,6 +129,7 @@ protected:
             history.add(line_.text);
             bytes_.clear();
             appendUtf8(bytes_, line_.text);
+            keepLikeHistory(*lines_, bytes_);
             bytes_ += '\n';
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             // A typed line that runs something gives the terminal back for its run.
@@ -138,12 +143,6 @@ protected:
 
 private:
     enum class Ended { line, dropped, input };
-
-    static Shade shadeWanted()
-    {
-        const char* noColour = std::getenv("NO_COLOR");
-        return noColour != nullptr && *noColour != '\0' ? Shade::plain : Shade::colour;
-    }
 
     // Between two lines of a paste: Ctrl-Z and Ctrl-\ typed meanwhile act before the next line;
     // Ctrl-C drops the rest of the paste and is the next key.
@@ -220,7 +219,36 @@ private:
         return std::nullopt;
     }
 
-    void draw()
+    // The history's lines in UTF-8, which the suggestions are taken from (hints.h), kept as the
+    // history keeps them: the line just entered added, unless it is empty, and the oldest dropped
+    // where the history dropped it.
+    void keepLikeHistory(std::vector<std::string>& lines, const std::string& entered) const
+    {
+        if (entered.empty()) {
+            return;
+        }
+        if (lines.size() == history_->entries().size()) {
+            lines.erase(lines.begin());
+        }
+        lines.push_back(entered);
+    }
+
+    // Right, End and the word moves to the right at the end of the line take the suggestion shown
+    // there, or a word of it; none is taken where the terminal shows no faint text.
+    bool takeShownSuggestion(Key key)
+    {
+        if (!emphasis_.faint || line_.cursor != line_.text.size() ||
+            (key != Key::right && key != Key::end && key != Key::wordRight)) {
+            return false;
+        }
+        std::string text;
+        appendUtf8(text, line_.text);
+        return takeSuggestion(line_, suggestion(*lines_, text), key);
+    }
+
+    // The line drawn as it stands; with hints, what it shows beside its text (hints.h), as far as
+    // the terminal can show it apart from typed text (termkind.h).
+    void draw(bool hints = true)
     {
         std::string text;
         appendUtf8(text, line_.text);
@@ -230,14 +258,22 @@ private:
         frame.prompt = prompt_;
         frame.text = text;
         frame.cursor = before.size();
-        frame.shade = shade_;
+        if (hints && (emphasis_.faint || emphasis_.marks)) {
+            const LineHints shown = lineHints(text, frame.cursor, expected(), *lines_);
+            frame.hint = emphasis_.faint ? shown.faint : std::string_view{};
+            frame.markFrom = emphasis_.marks ? shown.mark : kNoMark;
+        }
+        frame.shade = emphasis_.colour                     ? Shade::colour
+                      : emphasis_.faint || emphasis_.marks ? Shade::plain
+                                                           : Shade::none;
         display_.draw(frame, terminalColumns(outFd_));
     }
 
-    // The line drawn as it is, then left: marker shown after it, and the row ended when newline.
+    // The line drawn as it is, without what was shown beside it, then left: marker shown after
+    // it, and the row ended when newline.
     void finishLine(std::string_view marker, bool newline)
     {
-        draw();
+        draw(false);
         display_.finish(marker, newline);
     }
 
@@ -290,7 +326,9 @@ private:
                 return std::nullopt;
             }
             default:
-                editLine(line_, key_.key);
+                if (!takeShownSuggestion(key_.key)) {
+                    editLine(line_, key_.key);
+                }
                 return std::nullopt;
         }
     }
@@ -377,10 +415,13 @@ private:
     TerminalModes modes_;
     KeyReader reader_;
     Display display_;
-    Shade shade_;
+    Emphasis emphasis_;
     LineHistory menuHistory_;
     LineHistory batchHistory_;
     LineHistory* history_ = &menuHistory_;
+    std::vector<std::string> menuLines_;  // the histories' lines in UTF-8
+    std::vector<std::string> batchLines_;
+    std::vector<std::string>* lines_ = &menuLines_;
     ReadKey key_;  // the key just read
     EditedLine line_;
     std::string prompt_;

@@ -6,6 +6,7 @@
 
 #include "comando.h"
 #include "text.h"
+#include "utf8.h"
 
 namespace {
 
@@ -160,4 +161,20 @@ LineHints lineHints(std::string_view text, std::size_t cursor, Prompt prompt,
         }
     }
     return hints;
+}
+
+bool takeSuggestion(EditedLine& line, std::string_view suggested, Key key)
+{
+    const bool whole = key == Key::right || key == Key::end;
+    if (suggested.empty() || line.cursor != line.text.size() || !(whole || key == Key::wordRight)) {
+        return false;
+    }
+    line.text += widen(suggested);
+    if (whole) {
+        line.cursor = line.text.size();
+        return true;
+    }
+    editLine(line, Key::wordRight);
+    line.text.resize(line.cursor);
+    return true;
 }

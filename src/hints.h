@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "console.h"
+#include "keys.h"
+#include "line.h"
 
 // No mark: nothing of the text is marked.
 constexpr std::size_t kNoMark = std::string_view::npos;
@@ -47,3 +49,10 @@ struct LineHints {
 };
 LineHints lineHints(std::string_view text, std::size_t cursor, Prompt prompt,
                     std::span<const std::string> history);
+
+// Takes the suggestion (UTF-8) into line for a key that takes one, the cursor at the end of the
+// text: Right and End (Ctrl-F and Ctrl-E too) take all of it; a word move to the right (Alt-f,
+// Alt-Right, Ctrl-Right) takes as much as the move goes over in the text with the suggestion
+// after it. Returns false, changing nothing, for any other key, with the cursor elsewhere and
+// without a suggestion.
+bool takeSuggestion(EditedLine& line, std::string_view suggested, Key key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,8 @@ public:
     // Replaces line with the entry after the one shown, or with the line being typed (Down);
     // false when the line being typed is shown already.
     bool forward(std::wstring& line);
+    // The lines kept, oldest first.
+    std::span<const std::wstring> entries() const { return entries_; }
 
 private:
     static constexpr std::size_t kKept = 1000;
