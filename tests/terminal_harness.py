@@ -404,6 +404,10 @@ class Screen:
     def rows(self):
         return [row.rstrip() for row in self.tmux("capture-pane", "-p").split("\n")]
 
+    def styled_rows(self):
+        """The screen's rows as runs of text and the attributes it is drawn with (styled_runs)."""
+        return [styled_runs(row) for row in self.tmux("capture-pane", "-p", "-e", "-N").split("\n")]
+
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
@@ -480,6 +484,59 @@ class Screen:
         subprocess.run(["tmux", "-S", os.path.join(self.directory, "socket"), "kill-server"],
                        env=self.env, stderr=subprocess.DEVNULL, timeout=DEADLINE_SECONDS)
         shutil.rmtree(self.directory, ignore_errors=True)
+
+
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+ATTRIBUTES = {1: "bold", 2: "faint", 3: "italic", 4: "underline", 5: "blink", 7: "reverse"}
+
+
+def styled_runs(row):
+    """A row as tmux's capture-pane -e gives it, as runs of (text, attributes), the attributes a
+    frozenset of "bold", "faint", "italic", "underline", "blink", "reverse" and "colour" (any
+    foreground or background colour); trailing spaces drawn plain are cut."""
+    runs = []
+    attributes, foreground, background = set(), None, None
+    at = 0
+    for sgr in list(SGR.finditer(row)) + [None]:
+        text = row[at:sgr.start() if sgr else len(row)]
+        if text:
+            style = frozenset(attributes | ({"colour"} if foreground or background else set()))
+            if runs and runs[-1][1] == style:
+                runs[-1] = (runs[-1][0] + text, style)
+            else:
+                runs.append((text, style))
+        if sgr is None:
+            break
+        at = sgr.end()
+        numbers = [int(n) if n else 0 for n in re.split("[;:]", sgr.group(1))]
+        while numbers:
+            n = numbers.pop(0)
+            if n == 0:
+                attributes, foreground, background = set(), None, None
+            elif n in ATTRIBUTES:
+                attributes.add(ATTRIBUTES[n])
+            elif n == 22:
+                attributes -= {"bold", "faint"}
+            elif 23 <= n <= 27:
+                attributes.discard(ATTRIBUTES.get(n - 20))
+            elif n in (38, 48):
+                # 38;5;N or 38;2;R;G;B
+                taken = numbers[:2] if numbers[:1] == [5] else numbers[:4]
+                del numbers[:len(taken)]
+                foreground, background = (n, background) if n == 38 else (foreground, n)
+            elif 30 <= n <= 37 or 90 <= n <= 97:
+                foreground = n
+            elif 40 <= n <= 47 or 100 <= n <= 107:
+                background = n
+            elif n == 39:
+                foreground = None
+            elif n == 49:
+                background = None
+    if runs and not runs[-1][1]:
+        runs[-1] = (runs[-1][0].rstrip(), runs[-1][1])
+        if not runs[-1][0]:
+            runs.pop()
+    return runs
 
 
 def drawn_after(rows, marker):
