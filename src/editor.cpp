@@ -4,6 +4,7 @@
 #include <histedit.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -21,6 +22,14 @@
 #include "width.h"
 
 namespace {
+
+// The characters of UTF-8 text, as libedit counts its line.
+int characterCount(std::string_view text)
+{
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xc0) != 0x80;
+    }));
+}
 
 // Lines typed at a terminal: libedit draws them, the keys are the program's own (reader.h,
 // line.h); Up and Down walk the earlier lines typed at the same prompt in this run (the menu's and
@@ -93,10 +102,9 @@ protected:
                 }
                 return false;
             }
-            const std::wstring_view typed(line, static_cast<std::size_t>(count));
-            history.add(std::wstring(typed.substr(0, typed.find_last_not_of(L'\n') + 1)));
             bytes_.clear();
-            appendUtf8(bytes_, typed);
+            appendUtf8(bytes_, std::wstring_view(line, static_cast<std::size_t>(count)));
+            history.add(bytes_.substr(0, bytes_.find_last_not_of('\n') + 1));
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             return true;
         }
@@ -162,8 +170,8 @@ private:
     // there, everything below is cleared, and the line is drawn at the new width.
     void redrawForWidth(int columns)
     {
-        std::wstring before = widen(prompt_);
-        before.append(line_.text().substr(0, line_.cursor()));
+        std::string before = prompt_;
+        appendUtf8(before, line_.text().substr(0, line_.cursor()));
         const int drawn = line_.drawnColumns() > 0 ? line_.drawnColumns() : columns;
         const std::size_t up = cursorRowRewrapped(before, static_cast<std::size_t>(drawn),
                                                   static_cast<std::size_t>(columns));
@@ -177,8 +185,9 @@ private:
     EditedLine current() const
     {
         EditedLine edited;
-        edited.text = line_.text();
-        edited.cursor = line_.cursor();
+        appendUtf8(edited.text, line_.text().substr(0, line_.cursor()));
+        edited.cursor = edited.text.size();
+        appendUtf8(edited.text, line_.text().substr(line_.cursor()));
         edited.cut = cut_;
         return edited;
     }
@@ -189,12 +198,16 @@ private:
     unsigned char edit(Change change)
     {
         EditedLine line = current();
-        const std::wstring before = line.text;
+        const std::string before = line.text;
         const std::size_t cursorBefore = line.cursor;
         change(line);
         cut_ = line.cut;
         if (line.text == before) {
-            line_.moveCursor(static_cast<int>(line.cursor) - static_cast<int>(cursorBefore));
+            const std::string_view text = line.text;
+            line_.moveCursor(
+                line.cursor >= cursorBefore
+                    ? characterCount(text.substr(cursorBefore, line.cursor - cursorBefore))
+                    : -characterCount(text.substr(line.cursor, cursorBefore - line.cursor)));
             return CC_CURSOR;
         }
         line_.replace(line.text, line.cursor);
@@ -220,7 +233,7 @@ private:
                 return line_.text().empty() ? CC_EOF : editWith(Key::deleteNext);
             case Key::historyBack:
             case Key::historyForward: {
-                std::wstring text = current().text;
+                std::string text = current().text;
                 const bool moved =
                     key_.key == Key::historyBack ? history_->back(text) : history_->forward(text);
                 if (!moved) {
@@ -298,7 +311,7 @@ private:
             return CC_NORM;
         }
         const EditedLine line = current();
-        const std::wstring_view text = line.text;
+        const std::string_view text = line.text;
         const Completion completion =
             completeKeyword(keywords_, text.substr(0, line.cursor), text.substr(line.cursor));
         if (completion.candidates.empty()) {
@@ -334,12 +347,12 @@ private:
     LineHistory batchHistory_;
     LineHistory* history_ = &menuHistory_;
     ReadKey key_;  // the key just read
-    std::wstring cut_;
+    std::string cut_;
     bool enterNext_ = false;
     std::string prompt_;
     std::string bytes_;  // the line read, in UTF-8
     bool dropped_ = false;
-    std::wstring lastTab_;  // the line as the last Tab left it
+    std::string lastTab_;  // the line as the last Tab left it
 };
 
 }  // namespace

@@ -105,7 +105,7 @@ DecodedKey character(std::string_view bytes, bool more)
     if (c.code < 0 || (c.code >= 0x80 && c.code < 0xa0)) {
         return dropped(c.length);
     }
-    return {Key::text, static_cast<wchar_t>(c.code), c.length};
+    return {Key::text, static_cast<char32_t>(c.code), c.length};
 }
 
 Key lookUp(std::string_view form)
@@ -356,7 +356,7 @@ DecodedKey pasted(std::string_view bytes, bool more)
         return {Key::enter, 0, 1};
     }
     if (c == '\t') {
-        return {Key::text, L'\t', 1};
+        return {Key::text, U'\t', 1};
     }
     if (isControl(c)) {
         return dropped(1);
@@ -380,7 +380,7 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
                 return dropped(1);  // a line cannot hold it
             }
             if (isControl(c)) {
-                return {Key::text, static_cast<wchar_t>(c), 1};
+                return {Key::text, static_cast<char32_t>(c), 1};
             }
             return character(bytes, more);
         case KeyMode::keys:

@@ -42,7 +42,7 @@ enum class KeyMode { keys, pasting, literal };
 
 struct DecodedKey {
     Key key = Key::ignored;
-    wchar_t text = 0;        // the character, for Key::text
+    char32_t text = 0;       // the character, for Key::text: the bytes taken are its UTF-8
     std::size_t length = 0;  // bytes taken; 0 when more bytes are needed to tell
 };
 

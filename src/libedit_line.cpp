@@ -3,10 +3,12 @@
 #ifdef RETANGULOS_LIBEDIT
 #include <histedit.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "terminal.h"
+#include "utf8.h"
 
 namespace {
 
@@ -94,16 +96,34 @@ std::size_t LibeditLine::cursor() const
     return static_cast<std::size_t>(line->cursor - line->buffer);
 }
 
-void LibeditLine::replace(std::wstring_view text, std::size_t cursor)
+// The text is widened a piece at a time, so that a long line is never held wide twice.
+void LibeditLine::replace(std::string_view text, std::size_t cursor)
 {
     const LineInfoW* line = el_wline(editor_);
     el_cursor(editor_, static_cast<int>(line->lastchar - line->cursor));
     el_wdeletestr(editor_, static_cast<int>(el_wline(editor_)->lastchar - line->buffer));
-    if (!text.empty()) {
-        const std::wstring inserted(text);
-        static_cast<void>(el_winsertstr(editor_, inserted.c_str()));
+    insertWidened(text.substr(0, cursor));
+    el_cursor(editor_, -static_cast<int>(insertWidened(text.substr(cursor))));
+}
+
+std::size_t LibeditLine::insertWidened(std::string_view text)
+{
+    constexpr std::size_t kPiece = 1 << 16;
+    std::size_t inserted = 0;
+    while (!text.empty()) {
+        std::size_t end = std::min(kPiece, text.size());
+        while (end < text.size() && end > 0 &&
+               (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) {
+            --end;  // a piece ends between two characters
+        }
+        const std::wstring piece = widen(text.substr(0, end == 0 ? text.size() : end));
+        if (!piece.empty()) {
+            static_cast<void>(el_winsertstr(editor_, piece.c_str()));
+        }
+        inserted += piece.size();
+        text.remove_prefix(end == 0 ? text.size() : end);
     }
-    el_cursor(editor_, -static_cast<int>(text.size() - cursor));
+    return inserted;
 }
 
 void LibeditLine::moveCursor(int by)

@@ -43,8 +43,9 @@ public:
     // The width of the terminal when the line was last drawn.
     int drawnColumns() const { return drawnColumns_; }
 
-    // Puts text in the line, the cursor at the given place, or moves the cursor alone.
-    void replace(std::wstring_view text, std::size_t cursor);
+    // Puts text (UTF-8) in the line, the cursor at the given byte, or moves the cursor alone (by
+    // letters).
+    void replace(std::string_view text, std::size_t cursor);
     void moveCursor(int by);
     // Adds text at the end of the line, the cursor after it.
     void append(const wchar_t* text);
@@ -56,6 +57,9 @@ public:
     void showBelow(std::string_view text);
 
 private:
+    // Inserts text (UTF-8) at the cursor, and returns the characters it holds.
+    std::size_t insertWidened(std::string_view text);
+
     // What libedit would tell on standard error (an unknown TERM) is kept in memory and never
     // shown: standard error carries the program's own failure lines alone.
     char* errorText_ = nullptr;

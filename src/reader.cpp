@@ -64,10 +64,15 @@ KeyReader::Result KeyReader::next(ReadKey& key)
             continue;
         }
         waited_ = false;
-        consume(decoded.length, fromPaste);
         if (!fromPaste) {
             mode_ = KeyMode::keys;  // Ctrl-V's mode is for one key
         }
+        if (decoded.key == Key::text) {
+            key.key = Key::text;
+            takeText(decoded.length, mode, fromPaste, key.text);
+            return Result::key;
+        }
+        consume(decoded.length, fromPaste);
         switch (decoded.key) {
             case Key::pasteStart:
                 readPaste();
@@ -78,27 +83,11 @@ KeyReader::Result KeyReader::next(ReadKey& key)
             case Key::pasteEnd:
             case Key::ignored:
                 continue;
-            case Key::text:
-                break;
             default:
                 key.key = decoded.key;
-                key.text.clear();
+                key.text = std::string();
                 return Result::key;
         }
-        key.key = Key::text;
-        key.text.assign(1, decoded.text);
-        // Text that follows at once goes in with it, as one insertion: a pasted line is drawn
-        // once, not a letter at a time.
-        while (mode != KeyMode::literal &&
-               (fromPaste ? pasted_ < paste_.size() : !input_.empty())) {
-            const DecodedKey more = decodeNext(mode, fromPaste);
-            if (more.key != Key::text || more.length == 0) {
-                break;
-            }
-            key.text += more.text;
-            consume(more.length, fromPaste);
-        }
-        return Result::key;
     }
 }
 
@@ -217,4 +206,40 @@ void KeyReader::consume(std::size_t length, bool fromPaste)
         std::string().swap(paste_);  // the memory a paste took goes with it
         pasted_ = 0;
     }
+}
+
+// Text that follows at once goes in with it, as one insertion: a pasted line is drawn once, not a
+// letter at a time. The bytes of a text key are its character's UTF-8, so the text is the bytes of
+// the run, taken whole. A run that is most of what is left of the paste (a one-line paste) takes
+// the paste's memory with it, and what is left after it is copied instead: a paste is never held
+// twice. A text's memory is its own: a long one goes with it.
+void KeyReader::takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text)
+{
+    const std::string& source = fromPaste ? paste_ : input_;
+    const std::size_t start = fromPaste ? pasted_ : 0;
+    std::size_t end = start + length;
+    while (mode != KeyMode::literal && end < source.size()) {
+        const DecodedKey more = decodeKey(std::string_view(source).substr(end), mode,
+                                          !fromPaste && !ended_ && !waited_);
+        if (more.key != Key::text || more.length == 0) {
+            break;
+        }
+        end += more.length;
+    }
+    if (!fromPaste) {
+        text = input_.substr(0, end);
+        input_.erase(0, end);
+        return;
+    }
+    if (end - start < paste_.size() - end) {
+        text = paste_.substr(start, end - start);
+        consume(end - start, true);
+        return;
+    }
+    std::string rest = paste_.substr(end);
+    paste_.resize(end);
+    paste_.erase(0, start);
+    text = std::move(paste_);
+    paste_ = std::move(rest);
+    pasted_ = 0;
 }

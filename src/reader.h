@@ -11,7 +11,7 @@
 // one key, and a paste's line is.
 struct ReadKey {
     Key key = Key::ignored;
-    std::wstring text;  // for Key::text
+    std::string text;  // for Key::text, in UTF-8
 };
 
 // Reads keys (keys.h) from a terminal's file descriptor. A paste is read whole, from its start
@@ -49,6 +49,7 @@ private:
     bool readMore(int waitMs);
     void readPaste();
     DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
+    void takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
     void consume(std::size_t length, bool fromPaste);
 
     int fd_;

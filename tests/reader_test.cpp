@@ -126,11 +126,7 @@ std::string keys(KeyReader& reader, int count)
             return seen + (result == KeyReader::Result::end ? "<end of input>" : "<no key>");
         }
         if (key.key == Key::text) {
-            seen += '[';
-            for (const wchar_t c : key.text) {
-                seen += static_cast<char>(c);
-            }
-            seen += ']';
+            seen.append("[").append(key.text).append("]");
         } else {
             seen.append("<").append(keyName(key.key)).append(">");
         }

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -22,31 +23,41 @@ protected:
     void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 };
 
+// count copies of text.
+std::string times(std::size_t count, std::string_view text)
+{
+    std::string s;
+    for (std::size_t k = 0; k < count; ++k) {
+        s.append(text);
+    }
+    return s;
+}
+
 }  // namespace
 
 TEST_F(Width, CountsTheRowsAWrappedLineTakes)
 {
     struct Case {
-        std::wstring text;
+        std::string text;
         std::size_t columns;
         std::size_t row;
     };
     const Case cases[] = {
-        {L"", 10, 0},
-        {L"abcdefghi", 10, 0},
-        {L"abcdefghij", 10, 1},  // a full row: the cursor is on the next
-        {std::wstring(25, L'a'), 10, 2},
+        {"", 10, 0},
+        {"abcdefghi", 10, 0},
+        {"abcdefghij", 10, 1},  // a full row: the cursor is on the next
+        {times(25, "a"), 10, 2},
         // A wide letter that does not fit at a row's end starts the next, and the column left
         // blank adds up: 100 wide letters take ten rows of 23 columns, not nine.
-        {L"abcdefghi\u4e16", 10, 1},
-        {L"abcdefgh\u4e16", 10, 1},
-        {std::wstring(5, L'\u4e16'), 3, 4},
-        {std::wstring(100, L'\u4e16'), 23, 9},
-        {std::wstring(19, L'a') + std::wstring(40, L'\u4e16'), 80, 1},
-        {L"a\tb", 10, 0},
-        {L"abcdefghi\t", 10, 1},
-        {L"abcdefgh\x01", 10, 1},  // ^A takes two columns
-        {L"e\u0301", 1, 1},        // a combining mark takes none
+        {"abcdefghi\u4e16", 10, 1},
+        {"abcdefgh\u4e16", 10, 1},
+        {times(5, "\u4e16"), 3, 4},
+        {times(100, "\u4e16"), 23, 9},
+        {times(19, "a") + times(40, "\u4e16"), 80, 1},
+        {"a\tb", 10, 0},
+        {"abcdefghi\t", 10, 1},
+        {"abcdefgh\x01", 10, 1},  // ^A takes two columns
+        {"e\u0301", 1, 1},        // a combining mark takes none
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.row, cursorRow(c.text, c.columns)) << c.text.size() << " at " << c.columns;
@@ -56,13 +67,13 @@ TEST_F(Width, CountsTheRowsAWrappedLineTakes)
 TEST_F(Width, CountsTheRowsOfALineRewrappedToAnotherWidth)
 {
     struct Case {
-        std::wstring text;
+        std::string text;
         std::size_t drawn;
         std::size_t columns;
         std::size_t row;
     };
-    const std::wstring narrowLine = std::wstring(19, L'p').append(81, L'a');
-    const std::wstring wideLine = std::wstring(19, L'p').append(40, L'\u4e16');
+    const std::string narrowLine = times(19, "p").append(times(81, "a"));
+    const std::string wideLine = times(19, "p").append(times(40, "\u4e16"));
     const Case cases[] = {
         // Rows filled to their end are rewrapped as one line.
         {narrowLine, 80, 23, 4},
