@@ -231,6 +231,11 @@ TEST(Keys, ReadsAModifiedKeyAsTheKeyWithoutItsModifiers)
         {"\033[1;1D"sv, Key::left},  // ";1": no modifier held
         {"\033[1;1C"sv, Key::right},
         {"\033[3;1~"sv, Key::deleteNext},
+        // rxvt's Shift-arrows: a CSI with no parameter, and a lower-case final byte.
+        {"\033[a"sv, Key::historyBack},
+        {"\033[b"sv, Key::historyForward},
+        {"\033[c"sv, Key::right},
+        {"\033[d"sv, Key::left},
         // rxvt's Shift forms end in '$'.
         {"\033[7$"sv, Key::home},
         {"\033[8$"sv, Key::end},
@@ -262,6 +267,8 @@ TEST(Keys, DropsUnknownSequencesWhole)
         "\033x"sv,          // Alt and a letter the table does not have
         "\033Q"sv,
         "\033[00003~"sv,   // a number of five digits is no key's
+        "\033[~"sv,        // a CSI with no parameter where a key has a number
+        "\033[Z"sv,        // Shift-Tab
         "\033\303\251"sv,  // Alt-é
     };
     for (const std::string_view bytes : cases) {
@@ -273,9 +280,11 @@ TEST(Keys, DropsUnknownSequencesWhole)
 TEST(Keys, WaitsForTheRestOfAKey)
 {
     const std::string_view cases[] = {
-        "\033"sv,    "\033["sv,    "\033[1"sv,       "\033[1;"sv,  "\033[1;5"sv, "\033[3"sv,
-        "\033[20"sv, "\033[200"sv, "\033[1 "sv,      "\033O"sv,    "\033\033"sv, "\033\033["sv,
-        "\303"sv,    "\342\202"sv, "\360\237\230"sv, "\033\303"sv,
+        "\033"sv,     "\033["sv,    "\033[1"sv,       "\033[1;"sv,  "\033[1;5"sv, "\033[3"sv,
+        "\033[20"sv,  "\033[200"sv, "\033[1 "sv,      "\033O"sv,    "\033\033"sv, "\033\033["sv,
+        "\303"sv,     "\342\202"sv, "\360\237\230"sv, "\033\303"sv,
+        "\033[M"sv,  // an X10 mouse report, cut before its three bytes
+        "\033[M !"sv,
     };
     for (const std::string_view bytes : cases) {
         EXPECT_EQ(0u, decodeKey(bytes, KeyMode::keys, true).length) << shown(bytes);

@@ -90,7 +90,8 @@ TEST(Line, TellsCombiningMarks)
     };
     const Case cases[] = {
         {U'\u0300', true},  {U'\u0301', true},  {U'\u0323', true},  {U'\u036f', true},
-        {U'\u1dc0', true},  {U'\u20d0', true},  {U'\ufe20', true},  {U'e', false},
+        {U'\u1dc0', true},  {U'\u20d0', true},  {U'\ufe00', true},  {U'\ufe0f', true},
+        {U'\ufe20', true},  {U'\ufdff', false}, {U'\ufe10', false}, {U'e', false},
         {U' ', false},      {U',', false},      {U'\u00e9', false}, {U'\u02ff', false},
         {U'\u0370', false}, {U'\u20ac', false},
     };
