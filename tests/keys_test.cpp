@@ -280,11 +280,15 @@ TEST(Keys, DropsUnknownSequencesWhole)
 TEST(Keys, WaitsForTheRestOfAKey)
 {
     const std::string_view cases[] = {
-        "\033"sv,     "\033["sv,    "\033[1"sv,       "\033[1;"sv,  "\033[1;5"sv, "\033[3"sv,
-        "\033[20"sv,  "\033[200"sv, "\033[1 "sv,      "\033O"sv,    "\033\033"sv, "\033\033["sv,
-        "\303"sv,     "\342\202"sv, "\360\237\230"sv, "\033\303"sv,
+        "\033"sv,       "\033["sv,    "\033[1"sv,       "\033[1;"sv,  "\033[1;5"sv, "\033[3"sv,
+        "\033[20"sv,    "\033[200"sv, "\033[1 "sv,      "\033O"sv,    "\033\033"sv, "\033\033["sv,
+        "\303"sv,       "\342\202"sv, "\360\237\230"sv, "\033\303"sv,
         "\033[M"sv,  // an X10 mouse report, cut before its three bytes
         "\033[M !"sv,
+        "\302"sv,      // the first byte of a C1 control, or of a letter
+        "\302\233"sv,  // an 8-bit CSI, cut before its final byte
+        "\302\2332"sv,
+        "\302\2350;"sv,  // an 8-bit OSC, cut before its terminator
     };
     for (const std::string_view bytes : cases) {
         EXPECT_EQ(0u, decodeKey(bytes, KeyMode::keys, true).length) << shown(bytes);
@@ -313,6 +317,18 @@ TEST(Keys, DropsTerminalStringsAndReportsWhole)
         "\033[?2004;1$y"sv,                                   // DECRPM
         "\033[2004;2$y"sv,                                    // DECRPM of an ANSI mode
         "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17m"sv,  // a long CSI
+        "\033]0;title\302\234"sv,                             // ended by the 8-bit ST
+        // The 8-bit forms, C1 controls in UTF-8: CSI, OSC, DCS, APC, PM and SOS.
+        "\302\2332J"sv,
+        "\302\233A"sv,
+        "\302\233?2004;1$y"sv,
+        "\302\233M !!"sv,
+        "\302\2350;title\a"sv,
+        "\302\2350;t\303\255tulo\302\234"sv,
+        "\302\220>|XTerm(388)\033\\"sv,
+        "\302\237Gi=1;OK\302\234"sv,
+        "\302\236note\302\234"sv,
+        "\302\230text\302\234"sv,
     };
     for (const std::string_view bytes : cases) {
         expectWholeKey({bytes, Key::ignored});
@@ -326,6 +342,25 @@ TEST(Keys, DropsTerminalStringsAndReportsWhole)
     // A control byte ends a string that has no terminator: an Enter after Alt-Shift-X is Enter.
     EXPECT_EQ("<enter>c", keysIn("\033Xab\rc"sv, KeyMode::keys));
     EXPECT_EQ("<left>", keysIn("\033]0;ab\033[D"sv, KeyMode::keys));
+    // So does a C1 control, which is then dropped: NEL (U+0085) here.
+    EXPECT_EQ("x", keysIn("\033]0;ab\302\205x"sv, KeyMode::keys));
+}
+
+// A C1 control character is dropped, in every mode: alone, or with what it introduces (but in a
+// paste, where what follows it is text, as after ESC).
+TEST(Keys, DropsC1Controls)
+{
+    for (int second = 0x80; second <= 0x9f; ++second) {
+        const std::string bytes{'\302', static_cast<char>(second)};
+        // What follows an introducer is its sequence, which a control byte breaks off.
+        EXPECT_EQ("<enter>", keysIn(bytes + "\r", KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
+        EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
+    }
+    EXPECT_EQ("a2Jb", keysIn("a\302\2332Jb"sv, KeyMode::pasting));
+    EXPECT_EQ(4u, decodeKey("\302\2332J"sv, KeyMode::literal, false).length);
+    // U+00A0 and past are letters.
+    EXPECT_EQ("\302\240\302\251", keysIn("\302\240\302\251"sv, KeyMode::keys));
 }
 
 // A long sequence is dropped at the same byte, whether the bytes after it have come or are still
