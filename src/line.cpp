@@ -159,6 +159,15 @@ void transpose(EditedLine& line)
     line.cursor = end;
 }
 
+// What followed inserted text may now belong to its last letter (a letter typed before a combining
+// mark, text that ends in a zero-width joiner): the cursor goes past it.
+void passJoined(EditedLine& line)
+{
+    while (line.cursor < line.text.size() && joinedAt(line.text, line.cursor)) {
+        line.cursor += characterAt(line.text, line.cursor).length;
+    }
+}
+
 }  // namespace
 
 // The combining marks of Latin, Greek and Cyrillic text and the symbols', and the joiners,
@@ -230,11 +239,17 @@ void insertText(EditedLine& line, std::string_view text)
 {
     line.text.insert(line.cursor, text);
     line.cursor += text.size();
-    // What followed may now belong to the inserted text's last letter (a letter typed before a
-    // combining mark, text that ends in a zero-width joiner): the cursor goes past it.
-    while (line.cursor < line.text.size() && joinedAt(line.text, line.cursor)) {
-        line.cursor += characterAt(line.text, line.cursor).length;
+    passJoined(line);
+}
+
+void takeText(EditedLine& line, std::string&& text)
+{
+    if (!line.text.empty()) {
+        insertText(line, text);
+        return;
     }
+    line.text = std::move(text);
+    line.cursor = line.text.size();
 }
 
 void LineHistory::add(std::string line)

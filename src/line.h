@@ -30,6 +30,10 @@ bool editLine(EditedLine& line, Key key);
 // after it that now belong to its last letter.
 void insertText(EditedLine& line, std::string_view text);
 
+// Inserts text as insertText does; into an empty line without a copy, the line taking text's
+// memory (a long paste is held once).
+void takeText(EditedLine& line, std::string&& text);
+
 // The lines entered at one prompt (UTF-8), oldest first, walked with Up and Down. The line being
 // typed is kept while an earlier one is shown, and Down past the newest brings it back.
 class LineHistory {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "signals.h"
 
@@ -147,17 +148,21 @@ bool KeyReader::readMore(int waitMs)
 // mark may come cut (ESC [20, a pause, 1~): the paste waits longer for more than a key does for
 // its rest. A paste whose end mark never comes (the terminal threw it away) ends once nothing has
 // come for that long, and what comes next is keys; so it does at Ctrl-C.
+//
+// A paste costs its size: it is kept in blocks as it comes (a string grown by appending would
+// hold three times what came at each of its moves), then put in one piece of its exact size, and
+// one byte more, so that the line it becomes takes its end without moving.
 void KeyReader::readPaste()
 {
     std::string().swap(paste_);
     pasted_ = 0;
+    std::vector<std::string> blocks;
     for (;;) {
         const std::size_t end = input_.find(kPasteEnd);
         const std::size_t interrupt = input_.find(kInterrupt);
         if (interrupt != std::string::npos && interrupt < end) {
             // The paste goes, and so does its rest as far as its end mark came with it: a
             // paste that holds Ctrl-C runs none of its lines.
-            std::string().swap(paste_);
             if (end != std::string::npos) {
                 input_.erase(interrupt + 1, end + kPasteEnd.size() - interrupt - 1);
             }
@@ -165,15 +170,13 @@ void KeyReader::readPaste()
             return;
         }
         if (end != std::string::npos) {
-            paste_.append(input_, 0, end);
-            input_.erase(0, end + kPasteEnd.size());
-            return;
+            keep(blocks, end);
+            input_.erase(0, kPasteEnd.size());
+            break;
         }
-        const std::size_t whole = input_.size() - markBegun(input_);
-        paste_.append(input_, 0, whole);
-        input_.erase(0, whole);
+        keep(blocks, input_.size() - markBegun(input_));
         if (ended_) {
-            return;
+            break;
         }
         if (!readMore(waits_.pasteQuiet)) {
             if (std::exchange(interrupted_, false)) {
@@ -182,9 +185,35 @@ void KeyReader::readPaste()
             if (!ended_) {
                 input_.clear();  // the beginning of an end mark that never came
             }
-            return;
+            break;
         }
     }
+    std::size_t size = 0;
+    for (const std::string& block : blocks) {
+        size += block.size();
+    }
+    paste_.reserve(size + 1);
+    for (std::string& block : blocks) {
+        paste_.append(block);
+        std::string().swap(block);
+    }
+}
+
+// Moves the first count bytes read into the paste's blocks.
+void KeyReader::keep(std::vector<std::string>& blocks, std::size_t count)
+{
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string_view bytes(input_.data(), count);
+    while (!bytes.empty()) {
+        if (blocks.empty() || blocks.back().size() == kBlock) {
+            blocks.emplace_back().reserve(kBlock);
+        }
+        std::string& block = blocks.back();
+        const std::size_t taken = std::min(bytes.size(), kBlock - block.size());
+        block.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+    }
+    input_.erase(0, count);
 }
 
 DecodedKey KeyReader::decodeNext(KeyMode mode, bool fromPaste) const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "keys.h"
 
@@ -48,6 +49,7 @@ public:
 private:
     bool readMore(int waitMs);
     void readPaste();
+    void keep(std::vector<std::string>& blocks, std::size_t count);
     DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
     void takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
     void consume(std::size_t length, bool fromPaste);

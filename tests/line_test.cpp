@@ -244,7 +244,23 @@ TEST(Line, InsertsTextAtTheCursor)
         insertText(line, c.text);
         EXPECT_EQ(c.want, marked(line)) << c.before << " + " << c.text;
         EXPECT_EQ("cut", line.cut) << c.before << " + " << c.text;
+        EditedLine taking = lineAt(c.before, "cut");
+        takeText(taking, c.text);
+        EXPECT_EQ(c.want, marked(taking)) << "taken: " << c.before << " + " << c.text;
     }
+}
+
+// A long paste into an empty line is held once: the line takes the text's memory.
+TEST(Line, TakesTextIntoAnEmptyLineWithoutACopy)
+{
+    std::string text(1 << 16, 'a');
+    text += "\u00e9";
+    const char* const memory = text.data();
+    EditedLine line;
+    takeText(line, std::move(text));
+    EXPECT_EQ(memory, line.text.data());
+    EXPECT_EQ((1u << 16) + 2, line.cursor);
+    EXPECT_EQ((1u << 16) + 2, line.text.size());
 }
 
 // Up or Down on the line: whether it moved, and the line shown.

@@ -163,6 +163,32 @@ TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
     }
 }
 
+// A paste of megabytes, read through many reads, gives its lines whole, each one key, cut only
+// where a dropped byte is.
+TEST(KeyReader, ReadsALongPasteWhole)
+{
+    std::string first;
+    for (int k = 0; first.size() < 3'000'000; ++k) {
+        first += "create " + std::to_string(k) + ",1+1,1 \u00e9 ";
+    }
+    const std::string second(2'500'000, 'b');
+    const std::string third(1'500'000, 'c');
+    const std::string pasted =
+        "\033[200~" + first + "\r\nab\r" + second + "\001" + third + "\033[201~x\033[D";
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    std::thread typing([&terminal, &pasted] {
+        terminal.send(pasted);
+        terminal.close();
+    });
+    const std::string want =
+        "[" + first + "]<enter>[ab]<enter>[" + second + "][" + third + "][x]<left><end of input>";
+    const std::string got = keys(reader, 9);
+    typing.join();
+    EXPECT_TRUE(want == got) << got.size() << " bytes seen of " << want.size() << ", first "
+                             << got.substr(0, 40);
+}
+
 // Bytes cut by a pause: the rest of a key cut after ESC [ is waited for, and so is the rest of a
 // paste's end mark.
 TEST(KeyReader, WaitsForTheRestOfWhatACutSplit)
