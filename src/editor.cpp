@@ -17,7 +17,6 @@
 #include "signals.h"
 #include "terminal.h"
 #include "termkind.h"
-#include "utf8.h"
 
 namespace {
 
@@ -123,12 +122,11 @@ protected:
                 return false;
             }
             history.add(line_.text);
-            bytes_.clear();
-            appendUtf8(bytes_, line_.text);
+            bytes_ = std::move(line_.text);
             bytes_ += '\n';
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             // A typed line that runs something gives the terminal back for its run.
-            if (!reader_.pasting() && (expected() == Prompt::menu || line_.text.empty())) {
+            if (!reader_.pasting() && (expected() == Prompt::menu || bytes_.size() == 1)) {
                 modes_.handOver();
                 signals_.reset();
             }
@@ -222,14 +220,10 @@ private:
 
     void draw()
     {
-        std::string text;
-        appendUtf8(text, line_.text);
-        std::string before;
-        appendUtf8(before, std::wstring_view(line_.text).substr(0, line_.cursor));
         Frame frame;
         frame.prompt = prompt_;
-        frame.text = text;
-        frame.cursor = before.size();
+        frame.text = line_.text;
+        frame.cursor = line_.cursor;
         frame.shade = shade_;
         display_.draw(frame, terminalColumns(outFd_));
     }
@@ -253,7 +247,7 @@ private:
     {
         switch (key_.key) {
             case Key::text:
-                insertText(line_, key_.text);
+                takeText(line_, std::move(key_.text));
                 return std::nullopt;
             case Key::enter:
                 finishLine("", true);
@@ -280,7 +274,7 @@ private:
                 return std::nullopt;
             case Key::historyBack:
             case Key::historyForward: {
-                std::wstring text = line_.text;
+                std::string text = line_.text;
                 const bool moved =
                     key_.key == Key::historyBack ? history_->back(text) : history_->forward(text);
                 if (moved) {
@@ -344,7 +338,7 @@ private:
         if (expected() != Prompt::batch) {
             return;
         }
-        const std::wstring_view text = line_.text;
+        const std::string_view text = line_.text;
         const Completion completion =
             completeKeyword(keywords_, text.substr(0, line_.cursor), text.substr(line_.cursor));
         if (completion.candidates.empty()) {
@@ -385,7 +379,7 @@ private:
     EditedLine line_;
     std::string prompt_;
     std::string bytes_;     // the line read, in UTF-8
-    std::wstring lastTab_;  // the line as the last Tab left it
+    std::string lastTab_;  // the line as the last Tab left it
 };
 
 }  // namespace
