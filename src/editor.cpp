@@ -378,7 +378,7 @@ private:
     ReadKey key_;  // the key just read
     EditedLine line_;
     std::string prompt_;
-    std::string bytes_;     // the line read, in UTF-8
+    std::string bytes_;    // the line read, in UTF-8
     std::string lastTab_;  // the line as the last Tab left it
 };
 
