@@ -1251,8 +1251,16 @@ WIDE_LETTERS = "世" * 40
 
 
 def bytes_written(pid):
-    with open(f"/proc/{pid}/io") as io:
-        return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+    """The bytes the process has written so far, as the kernel counts them."""
+    if not os.path.exists("/proc/self/io"):
+        raise Skipped("this system does not count what a process writes (/proc/PID/io)")
+    try:
+        with open(f"/proc/{pid}/io") as io:
+            return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+    except PermissionError:
+        raise Skipped("this account may not read what a process writes (/proc/PID/io)")
+    except (FileNotFoundError, ProcessLookupError):
+        raise AssertionError(f"the program ({pid}) has ended")
 
 
 @check("wide_letters_after_resize")
