@@ -917,12 +917,12 @@ PASTE_QUIET_SECONDS = 1
 @check("paste_cut_by_ctrl_c")
 def paste_cut_by_ctrl_c(program):
     """Ctrl-C while a long pasted run of answers runs: the terminal throws away what it still
-    held (the paste's end marker among it), the program drops the rest of the paste, what ran
-    stays run, and the next line is edited with keys again: Backspace edits, Ctrl-C drops the
-    batch."""
+    held (the paste's end marker among it), the program drops the rest of the paste (its last
+    batch, which would make a second rectangle, never runs), what ran stays run, and the next
+    line is edited with keys again: Backspace edits, Ctrl-C drops the batch."""
     t = Terminal(program)
     t.expect(PROMPT)
-    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 3000))
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 3000 + "1\rcreate 40,0+2,2\r\r"))
     t.expect("Gravidade aplicada.\n")
     t.expect("\nMenu:\n")
     t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
@@ -941,7 +941,8 @@ def paste_cut_by_ctrl_c(program):
     t.expect("Lote cancelado: nenhum comando foi executado.\n")
     t.expect(PROMPT)
     lines = shown_view(t)
-    assert lines[-1] == "XX".ljust(80), f"after the paste the floor line is {lines[-1]!r}"
+    assert lines[-1] == "XX".ljust(80), \
+        f"after Ctrl-C cut the paste the floor line is {lines[-1]!r}, not its first rectangle alone"
     leave(t)
 
 
