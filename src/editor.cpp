@@ -19,7 +19,6 @@
 #include "signals.h"
 #include "terminal.h"
 #include "termkind.h"
-#include "utf8.h"
 
 namespace {
 
@@ -104,12 +103,10 @@ protected:
         } else if (interrupted) {
             reader_.interrupt();
         }
-        const bool batch = expected() == Prompt::batch;
-        LineHistory& history = batch ? batchHistory_ : menuHistory_;
+        LineHistory& history = expected() == Prompt::batch ? batchHistory_ : menuHistory_;
         for (;;) {
             seeToUrgentKeys();
             history_ = &history;
-            lines_ = batch ? &batchLines_ : &menuLines_;
             history.restart();
             lastTab_.clear();
             line_ = EditedLine{{}, 0, std::move(line_.cut)};
@@ -127,13 +124,11 @@ protected:
                 return false;
             }
             history.add(line_.text);
-            bytes_.clear();
-            appendUtf8(bytes_, line_.text);
-            keepLikeHistory(*lines_, bytes_);
+            bytes_ = std::move(line_.text);
             bytes_ += '\n';
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             // A typed line that runs something gives the terminal back for its run.
-            if (!reader_.pasting() && (expected() == Prompt::menu || line_.text.empty())) {
+            if (!reader_.pasting() && (expected() == Prompt::menu || bytes_.size() == 1)) {
                 modes_.handOver();
                 signals_.reset();
             }
@@ -219,20 +214,6 @@ private:
         return std::nullopt;
     }
 
-    // The history's lines in UTF-8, which the suggestions are taken from (hints.h), kept as the
-    // history keeps them: the line just entered added, unless it is empty, and the oldest dropped
-    // where the history dropped it.
-    void keepLikeHistory(std::vector<std::string>& lines, const std::string& entered) const
-    {
-        if (entered.empty()) {
-            return;
-        }
-        if (lines.size() == history_->entries().size()) {
-            lines.erase(lines.begin());
-        }
-        lines.push_back(entered);
-    }
-
     // Right, End and the word moves to the right at the end of the line take the suggestion shown
     // there, or a word of it; none is taken where the terminal shows no faint text.
     bool takeShownSuggestion(Key key)
@@ -241,25 +222,20 @@ private:
             (key != Key::right && key != Key::end && key != Key::wordRight)) {
             return false;
         }
-        std::string text;
-        appendUtf8(text, line_.text);
-        return takeSuggestion(line_, suggestion(*lines_, text), key);
+        return takeSuggestion(line_, suggestion(history_->entries(), line_.text), key);
     }
 
     // The line drawn as it stands; with hints, what it shows beside its text (hints.h), as far as
     // the terminal can show it apart from typed text (termkind.h).
     void draw(bool hints = true)
     {
-        std::string text;
-        appendUtf8(text, line_.text);
-        std::string before;
-        appendUtf8(before, std::wstring_view(line_.text).substr(0, line_.cursor));
         Frame frame;
         frame.prompt = prompt_;
-        frame.text = text;
-        frame.cursor = before.size();
+        frame.text = line_.text;
+        frame.cursor = line_.cursor;
         if (hints && (emphasis_.faint || emphasis_.marks)) {
-            const LineHints shown = lineHints(text, frame.cursor, expected(), *lines_);
+            const LineHints shown =
+                lineHints(line_.text, line_.cursor, expected(), history_->entries());
             frame.hint = emphasis_.faint ? shown.faint : std::string_view{};
             frame.markFrom = emphasis_.marks ? shown.mark : kNoMark;
         }
@@ -289,7 +265,7 @@ private:
     {
         switch (key_.key) {
             case Key::text:
-                insertText(line_, key_.text);
+                takeText(line_, std::move(key_.text));
                 return std::nullopt;
             case Key::enter:
                 finishLine("", true);
@@ -316,7 +292,7 @@ private:
                 return std::nullopt;
             case Key::historyBack:
             case Key::historyForward: {
-                std::wstring text = line_.text;
+                std::string text = line_.text;
                 const bool moved =
                     key_.key == Key::historyBack ? history_->back(text) : history_->forward(text);
                 if (moved) {
@@ -382,7 +358,7 @@ private:
         if (expected() != Prompt::batch) {
             return;
         }
-        const std::wstring_view text = line_.text;
+        const std::string_view text = line_.text;
         const Completion completion =
             completeKeyword(keywords_, text.substr(0, line_.cursor), text.substr(line_.cursor));
         if (completion.candidates.empty()) {
@@ -419,14 +395,11 @@ private:
     LineHistory menuHistory_;
     LineHistory batchHistory_;
     LineHistory* history_ = &menuHistory_;
-    std::vector<std::string> menuLines_;  // the histories' lines in UTF-8
-    std::vector<std::string> batchLines_;
-    std::vector<std::string>* lines_ = &menuLines_;
     ReadKey key_;  // the key just read
     EditedLine line_;
     std::string prompt_;
-    std::string bytes_;     // the line read, in UTF-8
-    std::wstring lastTab_;  // the line as the last Tab left it
+    std::string bytes_;    // the line read, in UTF-8
+    std::string lastTab_;  // the line as the last Tab left it
 };
 
 }  // namespace

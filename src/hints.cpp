@@ -6,7 +6,6 @@
 
 #include "comando.h"
 #include "text.h"
-#include "utf8.h"
 
 namespace {
 
@@ -169,7 +168,7 @@ bool takeSuggestion(EditedLine& line, std::string_view suggested, Key key)
     if (suggested.empty() || line.cursor != line.text.size() || !(whole || key == Key::wordRight)) {
         return false;
     }
-    line.text += widen(suggested);
+    line.text += suggested;
     if (whole) {
         line.cursor = line.text.size();
         return true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "signals.h"
 
@@ -72,10 +73,15 @@ KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
             continue;
         }
         waited_ = false;
-        consume(decoded.length, fromPaste);
         if (!fromPaste) {
             mode_ = KeyMode::keys;  // Ctrl-V's mode is for one key
         }
+        if (decoded.key == Key::text) {
+            key.key = Key::text;
+            takeText(decoded.length, mode, fromPaste, key.text);
+            return Result::key;
+        }
+        consume(decoded.length, fromPaste);
         switch (decoded.key) {
             case Key::pasteStart:
                 readPaste();
@@ -86,27 +92,11 @@ KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
             case Key::pasteEnd:
             case Key::ignored:
                 continue;
-            case Key::text:
-                break;
             default:
                 key.key = decoded.key;
-                key.text.clear();
+                key.text = std::string();
                 return Result::key;
         }
-        key.key = Key::text;
-        key.text.assign(1, decoded.text);
-        // Text that follows at once goes in with it, as one insertion: a pasted line is drawn
-        // once, not a letter at a time.
-        while (mode != KeyMode::literal &&
-               (fromPaste ? pasted_ < paste_.size() : !input_.empty())) {
-            const DecodedKey more = decodeNext(mode, fromPaste);
-            if (more.key != Key::text || more.length == 0) {
-                break;
-            }
-            key.text += more.text;
-            consume(more.length, fromPaste);
-        }
-        return Result::key;
     }
 }
 
@@ -195,30 +185,32 @@ bool KeyReader::readMore(int waitMs)
 // mark may come cut (ESC [20, a pause, 1~): the paste waits longer for more than a key does for
 // its rest. A paste whose end mark never comes (the terminal threw it away) ends once nothing has
 // come for that long, and what comes next is keys; so it does at Ctrl-C.
+//
+// A paste costs its size: it is kept in blocks as it comes (a string grown by appending would
+// hold three times what came at each of its moves), then put in one piece of its exact size, and
+// one byte more, so that the line it becomes takes its end without moving.
 void KeyReader::readPaste()
 {
     std::string().swap(paste_);
     pasted_ = 0;
+    std::vector<std::string> blocks;
     for (;;) {
         const std::size_t end = input_.find(kPasteEnd);
         const std::size_t interrupt = input_.find(kInterrupt);
         if (interrupt != std::string::npos && interrupt < end) {
             // The paste goes whole, read to its end mark first: a paste that holds Ctrl-C runs
             // none of its lines.
-            std::string().swap(paste_);
             dropPasteRest(interrupt);
             return;
         }
         if (end != std::string::npos) {
-            paste_.append(input_, 0, end);
-            input_.erase(0, end + kPasteEnd.size());
-            return;
+            keep(blocks, end);
+            input_.erase(0, kPasteEnd.size());
+            break;
         }
-        const std::size_t whole = input_.size() - markBegun(input_);
-        paste_.append(input_, 0, whole);
-        input_.erase(0, whole);
+        keep(blocks, input_.size() - markBegun(input_));
         if (ended_) {
-            return;
+            break;
         }
         if (!readMore(waits_.pasteQuiet)) {
             if (std::exchange(interrupted_, false)) {
@@ -227,9 +219,35 @@ void KeyReader::readPaste()
             if (!ended_) {
                 input_.clear();  // the beginning of an end mark that never came
             }
-            return;
+            break;
         }
     }
+    std::size_t size = 0;
+    for (const std::string& block : blocks) {
+        size += block.size();
+    }
+    paste_.reserve(size + 1);
+    for (std::string& block : blocks) {
+        paste_.append(block);
+        std::string().swap(block);
+    }
+}
+
+// Moves the first count bytes read into the paste's blocks.
+void KeyReader::keep(std::vector<std::string>& blocks, std::size_t count)
+{
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string_view bytes(input_.data(), count);
+    while (!bytes.empty()) {
+        if (blocks.empty() || blocks.back().size() == kBlock) {
+            blocks.emplace_back().reserve(kBlock);
+        }
+        std::string& block = blocks.back();
+        const std::size_t taken = std::min(bytes.size(), kBlock - block.size());
+        block.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+    }
+    input_.erase(0, count);
 }
 
 // What follows Ctrl-C in a paste is read and dropped up to the paste's end mark, or until nothing
@@ -279,4 +297,40 @@ void KeyReader::consume(std::size_t length, bool fromPaste)
         std::string().swap(paste_);  // the memory a paste took goes with it
         pasted_ = 0;
     }
+}
+
+// Text that follows at once goes in with it, as one insertion: a pasted line is drawn once, not a
+// letter at a time. The bytes of a text key are its character's UTF-8, so the text is the bytes of
+// the run, taken whole. A run that is most of what is left of the paste (a one-line paste) takes
+// the paste's memory with it, and what is left after it is copied instead: a paste is never held
+// twice. A text's memory is its own: a long one goes with it.
+void KeyReader::takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text)
+{
+    const std::string& source = fromPaste ? paste_ : input_;
+    const std::size_t start = fromPaste ? pasted_ : 0;
+    std::size_t end = start + length;
+    while (mode != KeyMode::literal && end < source.size()) {
+        const DecodedKey more = decodeKey(std::string_view(source).substr(end), mode,
+                                          !fromPaste && !ended_ && !waited_);
+        if (more.key != Key::text || more.length == 0) {
+            break;
+        }
+        end += more.length;
+    }
+    if (!fromPaste) {
+        text = input_.substr(0, end);
+        input_.erase(0, end);
+        return;
+    }
+    if (end - start < paste_.size() - end) {
+        text = paste_.substr(start, end - start);
+        consume(end - start, true);
+        return;
+    }
+    std::string rest = paste_.substr(end);
+    paste_.resize(end);
+    paste_.erase(0, start);
+    text = std::move(paste_);
+    paste_ = std::move(rest);
+    pasted_ = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "keys.h"
 
@@ -11,7 +12,7 @@
 // one key, and a paste's line is.
 struct ReadKey {
     Key key = Key::ignored;
-    std::wstring text;  // for Key::text
+    std::string text;  // for Key::text, in UTF-8
 };
 
 // Reads keys (keys.h) from a terminal's file descriptor. A paste is read whole, from its start
@@ -62,7 +63,9 @@ private:
     bool readMore(int waitMs);
     void readPaste();
     void dropPasteRest(std::size_t interrupt);
+    void keep(std::vector<std::string>& blocks, std::size_t count);
     DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
+    void takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
     void consume(std::size_t length, bool fromPaste);
 
     int fd_;

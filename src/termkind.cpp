@@ -7,14 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace {
 
 bool localeIsUtf8()
 {
-    const char* set = nl_langinfo(CODESET);
-    return std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0;
+    return namesUtf8(nl_langinfo(CODESET));
 }
 
 // What a family of terminals draws: colour, faint text (SGR 2), underline (SGR 4).
@@ -59,6 +59,18 @@ Drawn drawnBy(std::string_view term)
 }
 
 }  // namespace
+
+// glibc names it UTF-8; other systems and a locale's own name write utf8, utf-8 or UTF8.
+bool namesUtf8(std::string_view codeset)
+{
+    std::string spelled;
+    for (const char c : codeset) {
+        if (c != '-') {
+            spelled += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return spelled == "utf8";
+}
 
 bool editingWanted()
 {

@@ -314,35 +314,35 @@ TEST(Hints, TheLineShowsASuggestionBeforeAForm)
 TEST(Hints, TheKeysThatTakeASuggestion)
 {
     struct Case {
-        std::wstring_view text;
+        std::string_view text;
         std::size_t cursor;
         std::string_view suggested;
         Key key;
         bool taken;
-        std::wstring_view want;  // the text after the key, the cursor at its end when taken
+        std::string_view want;  // the text after the key, the cursor at its end when taken
     };
     const Case cases[] = {
-        {L"cr", 2, "eate 9,0+1,1", Key::right, true, L"create 9,0+1,1"},
-        {L"cr", 2, "eate 9,0+1,1", Key::end, true, L"create 9,0+1,1"},
+        {"cr", 2, "eate 9,0+1,1", Key::right, true, "create 9,0+1,1"},
+        {"cr", 2, "eate 9,0+1,1", Key::end, true, "create 9,0+1,1"},
         // A word of it, as the word move goes: to the end of this word, or of the next.
-        {L"cr", 2, "eate 9,0+1,1", Key::wordRight, true, L"create"},
-        {L"create", 6, " 9,0+1,1", Key::wordRight, true, L"create 9"},
-        {L"create 9", 8, ",0+1,1", Key::wordRight, true, L"create 9,0"},
-        {L"cria", 4, "ção 1", Key::wordRight, true, L"criação"},
-        {L"e", 1, "\u0301 x", Key::wordRight, true, L"e\u0301"},
+        {"cr", 2, "eate 9,0+1,1", Key::wordRight, true, "create"},
+        {"create", 6, " 9,0+1,1", Key::wordRight, true, "create 9"},
+        {"create 9", 8, ",0+1,1", Key::wordRight, true, "create 9,0"},
+        {"cria", 4, "ção 1", Key::wordRight, true, "criação"},
+        {"e", 1, "\u0301 x", Key::wordRight, true, "e\u0301"},
         // Not taken: the cursor inside the line, another key, nothing suggested.
-        {L"cr", 1, "eate", Key::right, false, L"cr"},
-        {L"cr", 2, "eate", Key::left, false, L"cr"},
-        {L"cr", 2, "eate", Key::wordLeft, false, L"cr"},
-        {L"cr", 2, "eate", Key::text, false, L"cr"},
-        {L"cr", 2, "", Key::right, false, L"cr"},
+        {"cr", 1, "eate", Key::right, false, "cr"},
+        {"cr", 2, "eate", Key::left, false, "cr"},
+        {"cr", 2, "eate", Key::wordLeft, false, "cr"},
+        {"cr", 2, "eate", Key::text, false, "cr"},
+        {"cr", 2, "", Key::right, false, "cr"},
     };
     for (const Case& c : cases) {
-        EditedLine line{std::wstring(c.text), c.cursor, L"cut"};
-        EXPECT_EQ(c.taken, takeSuggestion(line, c.suggested, c.key)) << c.suggested;
-        EXPECT_EQ(c.want, line.text) << c.suggested;
-        EXPECT_EQ(c.taken ? line.text.size() : c.cursor, line.cursor) << c.suggested;
-        EXPECT_EQ(L"cut", line.cut) << c.suggested;
+        EditedLine line{std::string(c.text), c.cursor, "cut"};
+        EXPECT_EQ(c.taken, takeSuggestion(line, c.suggested, c.key)) << '"' << c.text << '"';
+        EXPECT_EQ(c.want, line.text) << '"' << c.text << "\" then \"" << c.suggested << '"';
+        EXPECT_EQ(c.taken ? line.text.size() : c.cursor, line.cursor) << '"' << c.text << '"';
+        EXPECT_EQ("cut", line.cut) << '"' << c.text << '"';
     }
 }
 

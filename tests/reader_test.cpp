@@ -126,11 +126,7 @@ std::string keys(KeyReader& reader, int count)
             return seen + (result == KeyReader::Result::end ? "<end of input>" : "<no key>");
         }
         if (key.key == Key::text) {
-            seen += '[';
-            for (const wchar_t c : key.text) {
-                seen += static_cast<char>(c);
-            }
-            seen += ']';
+            seen.append("[").append(key.text).append("]");
         } else {
             seen.append("<").append(keyName(key.key)).append(">");
         }
@@ -166,6 +162,32 @@ TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
         terminal.close();
         EXPECT_EQ(c.want, keys(reader, c.keys)) << testing::PrintToString(std::string(c.bytes));
     }
+}
+
+// A paste of megabytes, read through many reads, gives its lines whole, each one key, cut only
+// where a dropped byte is.
+TEST(KeyReader, ReadsALongPasteWhole)
+{
+    std::string first;
+    for (int k = 0; first.size() < 3'000'000; ++k) {
+        first += "create " + std::to_string(k) + ",1+1,1 \u00e9 ";
+    }
+    const std::string second(2'500'000, 'b');
+    const std::string third(1'500'000, 'c');
+    const std::string pasted =
+        "\033[200~" + first + "\r\nab\r" + second + "\001" + third + "\033[201~x\033[D";
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    std::thread typing([&terminal, &pasted] {
+        terminal.send(pasted);
+        terminal.close();
+    });
+    const std::string want =
+        "[" + first + "]<enter>[ab]<enter>[" + second + "][" + third + "][x]<left><end of input>";
+    const std::string got = keys(reader, 9);
+    typing.join();
+    EXPECT_TRUE(want == got) << got.size() << " bytes seen of " << want.size() << ", first "
+                             << got.substr(0, 40);
 }
 
 // Bytes cut by a pause: the rest of a key cut after ESC [ is waited for, and so is the rest of a

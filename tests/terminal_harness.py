@@ -13,6 +13,7 @@ import re
 import select
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -571,6 +572,10 @@ def run(checks, arguments):
     if unknown:
         print(f"no such check: {', '.join(unknown)}", file=sys.stderr)
         return 2
+    # Every program a check starts inherits these: run from a script's background job, the
+    # runner itself would have them ignored, and so would the program, which then keeps them so.
+    for which in (signal.SIGINT, signal.SIGQUIT):
+        signal.signal(which, signal.SIG_DFL)
     failed = skipped = 0
     for name in names:
         opened.clear()

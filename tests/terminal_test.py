@@ -918,12 +918,12 @@ PASTE_QUIET_SECONDS = 1
 @check("paste_cut_by_ctrl_c")
 def paste_cut_by_ctrl_c(program):
     """Ctrl-C while a long pasted run of answers runs: the terminal throws away what it still
-    held (the paste's end marker among it), the program drops the rest of the paste, what ran
-    stays run, and the next line is edited with keys again: Backspace edits, Ctrl-C drops the
-    batch."""
+    held (the paste's end marker among it), the program drops the rest of the paste (its last
+    batch, which would make a second rectangle, never runs), what ran stays run, and the next
+    line is edited with keys again: Backspace edits, Ctrl-C drops the batch."""
     t = Terminal(program)
     t.expect(PROMPT)
-    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 3000))
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 3000 + "1\rcreate 40,0+2,2\r\r"))
     t.expect("Gravidade aplicada.\n")
     t.expect("\nMenu:\n")
     t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
@@ -942,7 +942,8 @@ def paste_cut_by_ctrl_c(program):
     t.expect("Lote cancelado: nenhum comando foi executado.\n")
     t.expect(PROMPT)
     lines = shown_view(t)
-    assert lines[-1] == "XX".ljust(80), f"after the paste the floor line is {lines[-1]!r}"
+    assert lines[-1] == "XX".ljust(80), \
+        f"after Ctrl-C cut the paste the floor line is {lines[-1]!r}, not its first rectangle alone"
     leave(t)
 
 
@@ -1252,8 +1253,16 @@ WIDE_LETTERS = "世" * 40
 
 
 def bytes_written(pid):
-    with open(f"/proc/{pid}/io") as io:
-        return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+    """The bytes the process has written so far, as the kernel counts them."""
+    if not os.path.exists("/proc/self/io"):
+        raise Skipped("this system does not count what a process writes (/proc/PID/io)")
+    try:
+        with open(f"/proc/{pid}/io") as io:
+            return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+    except PermissionError:
+        raise Skipped("this account may not read what a process writes (/proc/PID/io)")
+    except (FileNotFoundError, ProcessLookupError):
+        raise AssertionError(f"the program ({pid}) has ended")
 
 
 @check("wide_letters_after_resize")
@@ -1285,6 +1294,303 @@ def wide_letters_after_resize(program):
     screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
     screen.wait_last(PROMPT.strip(), "the menu's prompt")
     quit_screen(screen)
+
+
+# The faults of a terminal layer that a hostile user found: each check types what they typed.
+
+
+def empty_world(t):
+    """Views the world, which must hold nothing; gives the rows that hold something."""
+    return [line for line in shown_view(t) if line.strip()]
+
+
+def wait_typed_held(t):
+    """Waits, reading nothing, until the terminal holds the key typed last for the program, or has
+    made it a signal (its signal keys on): the terminal takes what is typed a moment after it is
+    sent, and the program, held up in a write, cannot have read it."""
+    wait_until(lambda: not t.unsent and (t.holds_input() or local_modes(t) & termios.ISIG),
+               "the terminal to hold the key")
+
+
+def wait_reading_keys(t, start, after, settled=lambda shown: shown.endswith(PROMPT)):
+    """Waits until the program has ended, or has read all that was typed and waits for a key with
+    the screen since start settled (by default, on the menu's prompt); gives that screen. A wait
+    for the program alone could end before the terminal hands it the last bytes typed."""
+    def ready():
+        return t.process.poll() is not None or (
+            not t.unsent and t.unread() == 0 and t.asleep() and settled(t.text()[start:]))
+    try:
+        t.wait_for(ready, "the program to read keys")
+    except AssertionError:
+        raise AssertionError(f"waited {DEADLINE_SECONDS} s for the program to read keys after "
+                             f"{after}; the screen ends {t.text()[start:][-200:]!r}") from None
+    return t.text()[start:]
+
+
+# A long pasted batch: the echo of its lines alone is far more than the terminal holds.
+PASTED_LINES = 10000
+PASTED_BATCH = "".join(f"create {k % 80},{k % 20}+1,1\r" for k in range(PASTED_LINES))
+PASTED_BATCH_LINE = r"^create \d+,\d+\+1,1$"
+
+
+def type_while_pasted_run(t, pid, start, held_up, key):
+    """Types key while the program takes a paste's lines: once its output is held up, or as soon
+    as it takes them in the editor's modes; then waits, reading nothing, until the terminal holds
+    the key for the program or has made it a signal, or the program, held up in a write or
+    waiting for keys, may have taken it."""
+    if held_up:
+        t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+        wait_until(lambda: blocked_writing(pid), "the program's output to be held up")
+        t.type(key)
+        wait_typed_held(t)
+        return
+    t.wait_for(lambda: not t.unsent and not local_modes(t) & termios.ICANON and
+               t.text()[start:].count("\n") > 100, "pasted lines taken in the editor's modes")
+    t.type(key)
+    wait_until(lambda: t.holds_input() or local_modes(t) & termios.ISIG or
+               blocked_writing(pid) or waits_for_input(pid), "the terminal to hold the key")
+
+
+@check("pasted_batch_cut_by_ctrl_c")
+def pasted_batch_cut_by_ctrl_c(program):
+    """Ctrl-C while the lines of a long pasted batch are taken, typed once while the output is
+    held up and once as soon as the lines are taken in the editor's modes, drops the batch and the
+    rest of the paste at once: none of the batch runs (no gravity), the batch pasted after it
+    makes nothing, and the menu reads keys."""
+    t = Terminal(program)
+    pid = t.process.pid
+    t.expect(PROMPT)
+    for held_up in (True, False):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        start = t.mark
+        t.type(paste(PASTED_BATCH + "\r1\rcreate 40,0+2,2\r\r"))
+        type_while_pasted_run(t, pid, start, held_up, "\x03")
+        how = "at a held-up write" if held_up else "in the editor's modes"
+        shown = wait_reading_keys(t, start, f"Ctrl-C in a pasted batch {how}")
+        taken = len(re.findall(PASTED_BATCH_LINE, shown, re.M))
+        assert "Gravidade aplicada." not in shown and "Lote cancelado" in shown, \
+            f"after Ctrl-C {how} in a pasted batch {taken} of its {PASTED_LINES} lines were " \
+            f"shown, then " \
+            f"{shown.count('Gravidade aplicada.')} gravity and {shown.count('Lote cancelado')} " \
+            f"batches dropped"
+        t.mark = len(t.text()) - len(PROMPT)
+        made = empty_world(t)
+        assert not made, f"after Ctrl-C {how} in a pasted batch the world holds {made}"
+    leave(t)
+
+
+@check("pasted_batch_stopped_at_once")
+def pasted_batch_stopped_at_once(program):
+    """Ctrl-Z while the lines of a long pasted batch are taken, under an interactive bash, typed
+    once while the output is held up and once as soon as the lines are taken in the editor's
+    modes, stops the program before the next line: once it is seen stopped, all but the few
+    lines it had taken are taken after fg, and then the batch runs."""
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    for held_up in (True, False):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        wait_editor_modes(t)
+        start = t.mark
+        t.type(paste(PASTED_BATCH + "\r"))
+        type_while_pasted_run(t, pid, start, held_up, "\x1a")
+        how = "at a held-up write" if held_up else "in the editor's modes"
+        shown = wait_reading_keys(t, start, f"Ctrl-Z {how} in a pasted batch",
+                                  lambda shown: process_state(pid) == "T" or shown.endswith(PROMPT))
+        assert process_state(pid) == "T", \
+            f"Ctrl-Z {how} in a pasted batch did not stop the program, which reads keys again: " \
+            f"{shown[-200:]!r}"
+        t.expect("Stopped")
+        t.expect(SHELL_PROMPT)
+        t.type("fg\r")
+        t.expect("fg\n")
+        shown = wait_reading_keys(t, t.mark, f"Ctrl-Z {how} in a pasted batch, and fg")
+        after = len(re.findall(PASTED_BATCH_LINE, shown, re.M))
+        assert after > PASTED_LINES // 2 and "Gravidade aplicada." in shown, \
+            f"Ctrl-Z {how} stopped the pasted batch only after {PASTED_LINES - after} of its " \
+            f"{PASTED_LINES} lines; after fg {shown.count('Gravidade aplicada.')} gravity"
+        wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+
+
+@check("ctrl_d_then_key_in_pasted_run")
+def ctrl_d_then_key_in_pasted_run(program):
+    """A Ctrl-D typed while a pasted run runs, then 3 and Enter: the Ctrl-D ends the input,
+    whatever follows it; the program ends with status 0 and the world is never reset."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 1000))
+    t.expect("Gravidade aplicada.\n")
+    start = t.mark
+    t.expect("\nMenu:\n")
+    t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+    wait_blocked_writing(t)
+    t.type("\x04")
+    wait_until(lambda: not t.unsent and t.holds_input(), "the terminal to hold Ctrl-D")
+    t.type("3\r")
+    shown = wait_reading_keys(t, start, "Ctrl-D, 3 and Enter")
+    assert t.process.poll() is not None, \
+        f"after Ctrl-D, 3 and Enter the program goes on, the world reset " \
+        f"{shown.count('Mundo dos retângulos resetado.')} times: {shown[-120:]!r}"
+    status = t.finish()
+    shown = t.text()[start:]
+    assert status == 0 and shown.endswith("Saindo...\n") and "resetado" not in shown, \
+        f"after Ctrl-D, 3 and Enter the program ended with status {status}: {shown[-120:]!r}"
+
+
+@check("paste_holding_ctrl_c")
+def paste_holding_ctrl_c(program):
+    """A paste that holds a Ctrl-C byte, short or far longer than one read, runs none of its
+    lines: the batch is dropped, nothing of the rest is an answer, and nothing is made."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    for filler in (0, 3000):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        start = t.mark
+        creates = "".join(f"create {k % 70},{k % 20}+1,1\r" for k in range(filler))
+        t.type(paste("create 1,1+1,1\rcre\x03ate 2,2+1,1\r" + creates +
+                     "\r1\rcreate 40,1+3,3\r\r"))
+        shown = wait_reading_keys(t, start, "a paste holding Ctrl-C", lambda shown: shown.endswith(
+            PROMPT) and "Lote cancelado" in shown)
+        ran = {text: shown.count(text) for text in ("Opcao invalida!", "Retângulo criado",
+                                                    "Gravidade aplicada.", "Lote cancelado")}
+        assert ran == {"Opcao invalida!": 0, "Retângulo criado": 0, "Gravidade aplicada.": 0,
+                       "Lote cancelado": 1} and shown.endswith(PROMPT), \
+            f"a paste of {filler + 5} lines holding Ctrl-C gave {ran}, the screen ending " \
+            f"{shown[-60:]!r}"
+        t.mark = len(t.text()) - len(PROMPT)
+        made = empty_world(t)
+        assert not made, f"a paste of {filler + 5} lines holding Ctrl-C made {made}"
+    leave(t)
+
+
+def signal_pending(pid, number):
+    """Whether the signal is sent to the process and not yet taken by it."""
+    with open(f"/proc/{pid}/status") as status:
+        masks = re.findall(r"^(?:SigPnd|ShdPnd):\s*([0-9a-f]+)$", status.read(), re.M)
+    return any(int(mask, 16) >> (number - 1) & 1 for mask in masks)
+
+
+@check("interrupt_signal_while_editing")
+def interrupt_signal_while_editing(program):
+    """kill -INT while a batch line is edited acts at once as Ctrl-C there (the batch dropped,
+    the menu again), and is not kept: a pasted batch of three creates after it runs whole."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 9")
+    t.expect("create 9")
+    t.wait_editing()
+    pid = t.process.pid
+    before = bytes_written(pid)
+    os.kill(pid, signal.SIGINT)
+    t.wait_for(lambda: not signal_pending(pid, signal.SIGINT) and t.asleep(),
+               "the program to take SIGINT and wait for keys again")
+    assert bytes_written(pid) > before, \
+        "kill -INT while a batch line was edited was taken, and nothing was written: " \
+        "the program waits for keys on the same line"
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    start = t.mark
+    t.type(paste("create 0,0+2,2\rcreate 10,0+2,2\rcreate 20,0+2,2\r\r"))
+    shown = wait_reading_keys(t, start, "kill -INT and a pasted batch")
+    outcomes = messages(shown)
+    assert outcomes == ["Retângulo criado com sucesso."] * 3 and "Gravidade aplicada." in shown, \
+        f"after kill -INT a pasted batch of three creates gave {outcomes} and " \
+        f"{shown.count('Gravidade aplicada.')} gravity: {shown[-120:]!r}"
+    t.expect(PROMPT)
+    leave(t)
+
+
+@check("narrowed_and_widened")
+def narrowed_and_widened(program):
+    """On a real screen, 130 letters at the menu of an 80x40 pane, narrowed to 20 columns and to
+    widths from 21 down to 4, widened back to 80 each time: the rows after the menu are the
+    prompt and the line alone, no stale copy of the line or of the prompt above them."""
+    screen = Screen(80, 40, program_folder(program))
+    screen.start(program)
+    pid = screen.program()
+    letters = "".join(chr(ord("a") + k % 26) for k in range(130))
+    shown = PROMPT + letters
+    want = [shown[:80], shown[80:]]
+    screen.tmux("send-keys", "-l", letters)
+    wait_drawn(screen, "4. Sair", want, 1, len(want[1]), "the letters")
+    for narrow in (20, 21, 13, 7, 4):
+        for columns in (narrow, 80):
+            before = bytes_written(pid)
+            screen.tmux("resize-window", "-x", str(columns))
+            wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
+                       f"the line drawn again at {columns} columns")
+            screen.take_output()
+        got, first = drawn_after(screen.rows(), "4. Sair")
+        cursor = screen.cursor()
+        assert got == want and cursor == (len(want[1]), first + 1), \
+            f"narrowed to {narrow} columns and widened to 80, the rows after the menu are {got}, " \
+            f"the cursor at {cursor}"
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
+    screen.wait_last(PROMPT.strip(), "the menu's prompt")
+    quit_screen(screen)
+
+
+@check("bg_fg_at_once")
+def bg_fg_at_once(program):
+    """Ctrl-Z, then bg and fg typed at once, many times: fg may land while the program, continued
+    in the background, takes the terminal back; each time it ends up reading keys in the
+    foreground, never stopped again, and the line is kept."""
+    rounds = 20
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    wait_editor_modes(t)
+    t.type("ab")
+    t.expect("ab")
+    for k in range(rounds):
+        t.type("\x1a")
+        t.expect("Stopped")
+        t.expect(SHELL_PROMPT)
+        t.type("bg\rfg\r")
+        t.expect("fg\n")
+        start = t.mark
+
+        def settled():
+            """Reading keys in the foreground, or stopped again with the shell's prompt back."""
+            if SHELL_PROMPT in t.text()[start:]:
+                return True
+            return os.tcgetpgrp(t.master) == os.getpgid(pid) and waits_for_input(pid) and \
+                not local_modes(t) & (termios.ICANON | termios.ECHO)
+        t.wait_for(settled, "the program to read keys in the foreground")
+        shown = t.text()[start:]
+        assert SHELL_PROMPT not in shown, \
+            f"round {k + 1}: after bg and fg at once the program stopped again: {shown!r}"
+        t.type("X")
+        t.expect("X")
+    t.wait_editing()
+    start = t.mark
+    t.type("\r\r")
+    t.expect("Gravidade aplicada.\n")
+    got = re.findall(r"Comando desconhecido: (.*)\n", t.text()[start:t.mark])
+    assert got == ["ab" + "X" * rounds], f"after {rounds} stops the line left {got}"
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+
+
+@check("c1_controls")
+def c1_controls(program):
+    """An 8-bit CSI (U+009B) is dropped with its parameters and final byte, as ESC [ is; so are an
+    8-bit OSC and DCS with their strings, and a C1 control alone."""
+    expect_lines_left(program, [("ab\u009b2Jc", "abc"), ("ab\u009b?25l\u009b1;5Hc", "abc"),
+                                ("ab\u009d0;title\x07c", "abc"),
+                                ("ab\u0090>|XTerm(388)\x1b\\c", "abc"), ("ab\u0085c", "abc")])
 
 
 # What the line shows as it is typed, on a real screen read back with its attributes: the rest of
