@@ -20,6 +20,9 @@
 
 namespace {
 
+// How long a terminal's answer to a query is waited for, in milliseconds.
+constexpr int kAnswerWaitMs = 200;
+
 // Lines typed at a terminal, read a key at a time (reader.h), each key applied to the line
 // (line.h) and the line drawn (display.h). Up and Down walk the earlier lines typed at the same
 // prompt in this run (the menu's and the batch's kept apart, empty lines not kept); Tab completes
@@ -211,21 +214,28 @@ private:
             display_.forget();
             draw();
         }
-        if (take(Noted::resize) ||
-            display_.drawnColumns() != static_cast<std::size_t>(terminalColumns(outFd_))) {
-            draw();
+        const auto columns = static_cast<std::size_t>(terminalColumns(outFd_));
+        if (take(Noted::resize) || display_.drawnColumns() != columns) {
+            // Rewrapped, the line may start above the screen's top: the terminal says how many
+            // rows of it the screen still shows above the cursor.
+            std::size_t row = 0;
+            if (display_.drawnColumns() != 0 && display_.drawnColumns() != columns) {
+                display_.askCursorPlace();
+                row = reader_.takeCursorRow(kAnswerWaitMs);
+            }
+            draw(row);
         }
         return std::nullopt;
     }
 
-    void draw()
+    void draw(std::size_t screenRow = 0)
     {
         Frame frame;
         frame.prompt = prompt_;
         frame.text = line_.text;
         frame.cursor = line_.cursor;
         frame.shade = shade_;
-        display_.draw(frame, terminalColumns(outFd_));
+        display_.draw(frame, terminalColumns(outFd_), screenRow);
     }
 
     // The line drawn as it is, then left: marker shown after it, and the row ended when newline.

@@ -237,6 +237,12 @@ private:
                     wrapped_[r] = false;
                 }
                 break;
+            case 'K':
+                for (std::size_t k = x_; k < columns_; ++k) {
+                    rows_[y_][k] = Cell{};
+                }
+                wrapped_[y_] = false;
+                break;
             case 'H':
                 x_ = 0;
                 y_ = 0;
