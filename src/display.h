@@ -93,6 +93,6 @@ private:
     std::size_t cursorCell_ = 0;  // the cell the cursor is on (textCells_ at the end)
     std::size_t columns_ = 0;
     std::size_t hidden_ = 0;  // the line's first rows, above the screen's top
-    bool fresh_ = true;  // nothing drawn since forget(): start at the row's start
-    bool atTop_ = false;  // the line starts at the screen's top corner
+    bool fresh_ = true;       // nothing drawn since forget(): start at the row's start
+    bool atTop_ = false;      // the line starts at the screen's top corner
 };
