@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kPlain = "\033[m";
 constexpr std::string_view kEraseBelow = "\033[J";
+constexpr std::string_view kEraseRow = "\033[K";
 constexpr char kHint = 'h';
 constexpr char kMarked = 'm';
 
@@ -100,7 +101,10 @@ void addCells(std::vector<Display::Cell>& cells, std::string_view text, char att
 }  // namespace
 
 // A frame is drawn from the first cell that differs from what is on the screen: the cursor goes
-// there, everything below it is erased, and the rest is written, all in one write. A row that the
+// there, everything below is erased, the rest is written, and what follows it erased again, all
+// in one write. At the screen's top corner nothing is erased first: an erase from there is of the
+// whole screen, which tmux takes for a clear and scrolls into its history, the rows of the line
+// with it; what was drawn is written over. A row that the
 // text fills to its end is left by the terminal's own wrap when more follows, and by a line end
 // when the text ends there, so that the cursor is never left past a row's last column; a wide
 // letter that does not fit at a row's end is put on the next row after a line end too, as the
@@ -108,19 +112,23 @@ void addCells(std::vector<Display::Cell>& cells, std::string_view text, char att
 // so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a line
 // end) and keeps nothing of the old one after that letter. What was drawn is kept, so that
 // a resize finds the rows the terminal rewrapped the line into.
-void Display::draw(const Frame& frame, int columnsGiven)
+void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
 {
     const std::size_t columns = columnsGiven > 0 ? static_cast<std::size_t>(columnsGiven) : 80;
     std::string out;
     if (!fresh_ && columns_ != 0 && columns != columns_) {
+        const std::size_t up = rowsAboveRewrapped(columns);
+        const std::size_t reachable = screenRow > 0 && screenRow - 1 < up ? screenRow - 1 : up;
         out += '\r';
-        appendNumbered(out, rowsAboveRewrapped(columns), 'A');
+        appendNumbered(out, reachable, 'A');
         drawn_.clear();
-        row_ = 0;
+        hidden_ = up - reachable;
+        row_ = hidden_;
         column_ = 0;
+        atTop_ = screenRow > 0 && reachable == screenRow - 1;
     }
     if (fresh_) {
-        out += '\r';
+        out += atTop_ ? "" : "\r";
         drawn_.clear();
         row_ = 0;
         column_ = 0;
@@ -195,13 +203,19 @@ void Display::draw(const Frame& frame, int columnsGiven)
                 --first;
             }
         }
+        while (first < cells.size() && cells[first].row < hidden_) {
+            ++first;
+        }
         const auto [r, c] = startOf(first);
         moveTo(out, r, c);
-        out += kEraseBelow;
+        if (!atTop_ || r != hidden_ || c != 0) {
+            out += kEraseBelow;
+        }
         char attribute = 0;
         for (std::size_t k = first; k < cells.size(); ++k) {
             const Cell& cell = cells[k];
             if (k > first && k < textCells && cell.movedDown) {
+                out += kEraseRow;
                 out += "\r\n";
             }
             if (cell.attribute != attribute) {
@@ -221,6 +235,7 @@ void Display::draw(const Frame& frame, int columnsGiven)
         if (attribute != 0) {
             out += kPlain;
         }
+        out += kEraseBelow;
         if (first < cells.size()) {
             const Cell& last = cells.back();
             row_ = cells.size() == textCells ? endRow : last.row;
@@ -236,6 +251,12 @@ void Display::draw(const Frame& frame, int columnsGiven)
     endColumn_ = endColumn;
     cursorCell_ = cursorCell;
     columns_ = columns;
+    atTop_ = false;
+}
+
+void Display::askCursorPlace() const
+{
+    send("\033[6n");
 }
 
 void Display::forget()
@@ -243,6 +264,7 @@ void Display::forget()
     drawn_.clear();
     textCells_ = 0;
     columns_ = 0;
+    hidden_ = 0;
     fresh_ = true;
 }
 
@@ -250,6 +272,7 @@ void Display::clearScreen()
 {
     send("\033[H\033[2J");
     forget();
+    atTop_ = true;
 }
 
 void Display::showBelow(std::string_view text)
@@ -305,10 +328,14 @@ std::size_t Display::rowsAboveRewrapped(std::size_t columns) const
     return rows + row;
 }
 
-// Moves the cursor within what is drawn: along its row, or up or down to the row's start and
-// then right.
+// Moves the cursor within what is drawn, never above the screen's top: along its row, or up or
+// down to the row's start and then right.
 void Display::moveTo(std::string& out, std::size_t row, std::size_t column)
 {
+    if (row < hidden_) {
+        row = hidden_;
+        column = 0;
+    }
     if (row == row_) {
         if (column < column_) {
             appendNumbered(out, column_ - column, 'D');

@@ -34,8 +34,14 @@ public:
 
     // Draws frame for a terminal of the given width, replacing what was drawn before: only from the
     // first cell that differs, or from the line's start when the width changed (the rows the
-    // terminal rewrapped the line into are found and cleared).
-    void draw(const Frame& frame, int columns);
+    // terminal rewrapped the line into are found and cleared). screenRow, when it is known (from
+    // 1; 0 when not), is the row of the screen the cursor is on after the terminal rewrapped the
+    // line: rows of the line that the terminal pushed above the screen's top are then left as
+    // they are, and the line goes on from them.
+    void draw(const Frame& frame, int columns, std::size_t screenRow = 0);
+
+    // Asks the terminal where the cursor is: it answers on its input (ESC [ row ; column R).
+    void askCursorPlace() const;
 
     // Forgets what was drawn: the next frame is drawn from the start of the row the cursor is on
     // (after the shell's words at a stop, or a fresh line).
@@ -86,5 +92,7 @@ private:
     std::size_t column_ = 0;
     std::size_t cursorCell_ = 0;  // the cell the cursor is on (textCells_ at the end)
     std::size_t columns_ = 0;
-    bool fresh_ = true;  // nothing drawn since forget(): start at the row's start
+    std::size_t hidden_ = 0;  // the line's first rows, above the screen's top
+    bool fresh_ = true;       // nothing drawn since forget(): start at the row's start
+    bool atTop_ = false;      // the line starts at the screen's top corner
 };

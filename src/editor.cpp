@@ -22,6 +22,9 @@
 
 namespace {
 
+// How long a terminal's answer to a query is waited for, in milliseconds.
+constexpr int kAnswerWaitMs = 200;
+
 // Lines typed at a terminal, read a key at a time (reader.h), each key applied to the line
 // (line.h) and the line drawn (display.h). Up and Down walk the earlier lines typed at the same
 // prompt in this run (the menu's and the batch's kept apart, empty lines not kept); Tab completes
@@ -207,9 +210,16 @@ private:
             display_.forget();
             draw();
         }
-        if (take(Noted::resize) ||
-            display_.drawnColumns() != static_cast<std::size_t>(terminalColumns(outFd_))) {
-            draw();
+        const auto columns = static_cast<std::size_t>(terminalColumns(outFd_));
+        if (take(Noted::resize) || display_.drawnColumns() != columns) {
+            // Rewrapped, the line may start above the screen's top: the terminal says how many
+            // rows of it the screen still shows above the cursor.
+            std::size_t row = 0;
+            if (display_.drawnColumns() != 0 && display_.drawnColumns() != columns) {
+                display_.askCursorPlace();
+                row = reader_.takeCursorRow(kAnswerWaitMs);
+            }
+            draw(row);
         }
         return std::nullopt;
     }
@@ -225,9 +235,13 @@ private:
         return takeSuggestion(line_, suggestion(history_->entries(), line_.text), key);
     }
 
-    // The line drawn as it stands; with hints, what it shows beside its text (hints.h), as far as
-    // the terminal can show it apart from typed text (termkind.h).
-    void draw(bool hints = true)
+    // The line drawn as it stands, with what it shows beside its text (hints.h) as far as the
+    // terminal can show it apart from typed text (termkind.h); screenRow as Display::draw takes
+    // it.
+    void draw(std::size_t screenRow = 0) { drawLine(true, screenRow); }
+
+    // The line drawn, with or without what it shows beside its text.
+    void drawLine(bool hints, std::size_t screenRow)
     {
         Frame frame;
         frame.prompt = prompt_;
@@ -242,14 +256,14 @@ private:
         frame.shade = emphasis_.colour                     ? Shade::colour
                       : emphasis_.faint || emphasis_.marks ? Shade::plain
                                                            : Shade::none;
-        display_.draw(frame, terminalColumns(outFd_));
+        display_.draw(frame, terminalColumns(outFd_), screenRow);
     }
 
     // The line drawn as it is, without what was shown beside it, then left: marker shown after
     // it, and the row ended when newline.
     void finishLine(std::string_view marker, bool newline)
     {
-        draw(false);
+        drawLine(false, 0);
         display_.finish(marker, newline);
     }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -146,6 +147,42 @@ Key KeyReader::takeUrgent()
     const char key = input_[at];
     input_.erase(at, 1);
     return key == kSuspend ? Key::suspend : Key::quit;
+}
+
+std::size_t KeyReader::takeCursorRow(int waitMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (std::size_t from = 0;;) {
+        for (std::size_t at = input_.find("\033[", from); at != std::string::npos;
+             at = input_.find("\033[", at + 1)) {
+            std::size_t end = at + 2;
+            std::size_t row = 0;
+            while (end < input_.size() && input_[end] >= '0' && input_[end] <= '9') {
+                row = row * 10 + static_cast<std::size_t>(input_[end++] - '0');
+            }
+            if (end == at + 2 || end >= input_.size() || input_[end] != ';') {
+                continue;
+            }
+            std::size_t column = ++end;
+            while (end < input_.size() && input_[end] >= '0' && input_[end] <= '9') {
+                ++end;
+            }
+            if (end > column && end < input_.size() && input_[end] == 'R') {
+                input_.erase(at, end + 1 - at);
+                return row;
+            }
+        }
+        from = input_.size() > 16 ? input_.size() - 16 : 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || ended_) {
+            return 0;
+        }
+        if (!readMore(static_cast<int>(left)) && !std::exchange(interrupted_, false)) {
+            return 0;
+        }
+    }
 }
 
 // Reads what the terminal has, waiting at most waitMs for it to come (-1: as long as it takes).

@@ -56,6 +56,10 @@ public:
     // Ctrl-Z and Ctrl-\, which are taken. Everything else waits for the paste's end.
     Key takeUrgent();
 
+    // Waits up to waitMs for the terminal's answer to a query of the cursor's place (ESC [ row ;
+    // column R), takes it out of what was read, and gives its row (from 1), or 0 when none came.
+    std::size_t takeCursorRow(int waitMs);
+
     // Whether lines of a paste are still to be given.
     bool pasting() const { return pasted_ < paste_.size(); }
 

@@ -273,6 +273,34 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
     }
 }
 
+// A terminal that keeps the cursor's row when narrowed (tmux) pushes the line's first rows into
+// its history, where no cursor goes: told where the cursor is, the display goes on from the rows
+// left on the screen, and once widened, the history back on the screen, the line is there once.
+TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
+{
+    const std::string text(130, 'q');
+    for (const int narrow : {4, 13, 20, 21}) {
+        for (const std::size_t pushed : {1U, 3U, 8U}) {
+            Drawn drawn(80, 800);
+            Frame frame;
+            frame.prompt = "Escolha uma opcao: ";
+            frame.text = text;
+            frame.cursor = text.size();
+            drawn.draw(frame);
+            drawn.screen.resize(static_cast<std::size_t>(narrow));
+            drawn.screen.scrollIntoHistory(pushed);
+            drawn.display->draw(frame, narrow, drawn.screen.row() + 1);
+            drawn.take();
+            drawn.screen.resize(80);
+            drawn.display->draw(frame, 80, drawn.screen.row() + 1);
+            drawn.take();
+            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
+                << "narrowed to " << narrow << ", " << pushed << " rows pushed\n"
+                << dump(drawn.screen);
+        }
+    }
+}
+
 // A redraw writes from the first letter that changed, and a move of the cursor writes no letter.
 TEST(Display, WritesOnlyWhatChanged)
 {

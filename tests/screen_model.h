@@ -67,9 +67,31 @@ public:
         }
     }
 
-    // A resize to the given width, the lines rewrapped and the cursor kept on its letter.
+    // Puts the screen's first count rows into the history above it, as tmux does when a narrowed
+    // screen's rows would push the cursor down: the cursor goes up with the rows.
+    void scrollIntoHistory(std::size_t count)
+    {
+        for (std::size_t k = 0; k < count && y_ > 0; ++k) {
+            history_.push_back(rows_.front());
+            historyWrapped_.push_back(wrapped_.front());
+            rows_.erase(rows_.begin());
+            wrapped_.erase(wrapped_.begin());
+            rows_.emplace_back(columns_);
+            wrapped_.push_back(false);
+            --y_;
+        }
+    }
+
+    // A resize to the given width, the lines rewrapped (the history's too, which comes back on
+    // the screen) and the cursor kept on its letter.
     void resize(std::size_t columns)
     {
+        const std::size_t height = rows_.size();
+        rows_.insert(rows_.begin(), history_.begin(), history_.end());
+        wrapped_.insert(wrapped_.begin(), historyWrapped_.begin(), historyWrapped_.end());
+        y_ += history_.size();
+        history_.clear();
+        historyWrapped_.clear();
         struct Line {
             std::vector<Cell> cells;  // the letters, left halves only
             std::size_t cursor = static_cast<std::size_t>(-1);
@@ -99,7 +121,6 @@ public:
             }
         }
         columns_ = columns;
-        const std::size_t height = rows_.size();
         rows_.assign(1, std::vector<Cell>(columns));
         wrapped_.assign(1, false);
         x_ = 0;
@@ -237,6 +258,12 @@ private:
                     wrapped_[r] = false;
                 }
                 break;
+            case 'K':
+                for (std::size_t k = x_; k < columns_; ++k) {
+                    rows_[y_][k] = Cell{};
+                }
+                wrapped_[y_] = false;
+                break;
             case 'H':
                 x_ = 0;
                 y_ = 0;
@@ -271,6 +298,8 @@ private:
     std::size_t columns_;
     std::vector<std::vector<Cell>> rows_;
     std::vector<bool> wrapped_;  // the row goes on into the next
+    std::vector<std::vector<Cell>> history_;
+    std::vector<bool> historyWrapped_;
     std::size_t x_ = 0;
     std::size_t y_ = 0;
     bool pending_ = false;  // a letter was written in the last column: the next wraps
