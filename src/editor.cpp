@@ -50,13 +50,11 @@ constexpr int kAnswerWaitMs = 200;
 // - SIGINT while the terminal is the shell's (the terminal's Ctrl-C while a typed batch runs or
 //   the program prints): the terminal has thrown away what was typed ahead, and the reader drops
 //   what it had read ahead too, and nothing else: the next prompt comes as usual;
-// - where the terminal's own line editing serves, its Ctrl-C (console.h, CookedTerminalInput).
+// - where the terminal's own line editing serves, its Ctrl-C (cooked.h).
 class EditorInput : public Input {
 public:
-    EditorInput(int in, int out, FdOutBuf& outBuf, std::ostream& shellOut,
-                std::span<const std::string_view> keywords)
+    EditorInput(int in, int out, std::ostream& shellOut, std::span<const std::string_view> keywords)
         : keywords_(keywords),
-          outBuf_(outBuf),
           out_(shellOut),
           outFd_(out),
           suspendIgnored_(isIgnored(SIGTSTP)),
@@ -80,17 +78,14 @@ public:
     bool editsLines() const override { return true; }
 
 protected:
-    // The text written after the last newline (the menu's "Escolha uma opcao: ") is not
-    // printed but taken as the prompt, drawn with the line; everything before it is sent first.
-    // The menu's prompt, read past by an empty line, is asked again and so drawn again. A line
-    // dropped at the menu is read again; one dropped in a batch ends the batch as an empty line
-    // would, and the shell learns that it was dropped.
+    // The prompt the shell hands over is drawn with the line, not printed.
+    void showPrompt(std::string_view text, std::ostream&) override { prompt_ = text; }
+
+    // The shell's output is sent first. The menu's prompt, read past by an empty line, is asked
+    // again and so drawn again. A line dropped at the menu is read again; one dropped in a batch
+    // ends the batch as an empty line would, and the shell learns that it was dropped.
     bool refill() override
     {
-        std::string pending = outBuf_.takePendingLine();
-        if (!pending.empty() || expected() == Prompt::batch) {
-            prompt_ = std::move(pending);
-        }
         out_.flush();
         if (!out_) {
             return false;
@@ -396,7 +391,6 @@ private:
     }
 
     std::span<const std::string_view> keywords_;  // in the order a second Tab lists them
-    FdOutBuf& outBuf_;
     std::ostream& out_;
     int outFd_;
     bool suspendIgnored_;
@@ -418,7 +412,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Input> openTerminalInput(int in, int out, FdOutBuf& outBuf, std::ostream& shellOut,
+std::unique_ptr<Input> openTerminalInput(int in, int out, std::ostream& shellOut,
                                          std::span<const std::string_view> keywords)
 {
     // Ctrl-C never ends the program at a terminal: while a line is edited or a paste runs it is
@@ -427,15 +421,15 @@ std::unique_ptr<Input> openTerminalInput(int in, int out, FdOutBuf& outBuf, std:
     if (!isIgnored(SIGINT)) {
         setDisposition(SIGINT, noteInterrupt, true);
     }
-    return std::make_unique<EditorInput>(in, out, outBuf, shellOut, keywords);
+    return std::make_unique<EditorInput>(in, out, shellOut, keywords);
 }
 
-std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out,
+std::unique_ptr<Input> openTerminalInput(std::ostream& out,
                                          std::span<const std::string_view> keywords)
 {
     if (!editingWanted()) {
         return nullptr;
     }
     editInUtf8();
-    return openTerminalInput(STDIN_FILENO, STDOUT_FILENO, outBuf, out, keywords);
+    return openTerminalInput(STDIN_FILENO, STDOUT_FILENO, out, keywords);
 }

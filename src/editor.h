@@ -12,10 +12,11 @@
 // Input typed at a terminal through the line editor, when both ends are terminals and TERM names
 // one that can be drawn on (termkind.h); otherwise nullptr. Tab at the batch prompt completes the
 // given keywords. While it is open, Ctrl-C at the terminal never ends the program.
-std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out,
+std::unique_ptr<Input> openTerminalInput(std::ostream& out,
                                          std::span<const std::string_view> keywords);
 
 // The same on the terminal whose input is in and output out, whatever TERM says: the keys read
-// from in, the line drawn on out, the shell's output written to out through outBuf as well.
-std::unique_ptr<Input> openTerminalInput(int in, int out, FdOutBuf& outBuf, std::ostream& shellOut,
+// from in, the line drawn on out, where shellOut, the shell's output, goes too (flushed before
+// each line is read).
+std::unique_ptr<Input> openTerminalInput(int in, int out, std::ostream& shellOut,
                                          std::span<const std::string_view> keywords);

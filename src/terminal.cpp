@@ -25,9 +25,12 @@ termios shellModes{};
 volatile std::sig_atomic_t shellModesKept = 0;
 int quietOutput = -1;
 
+// A terminal that is not the program's controlling one (a pty pair a test opened) has no
+// foreground to wait for.
 bool inForeground(int fd)
 {
-    return tcgetpgrp(fd) == getpgrp();
+    const pid_t group = tcgetpgrp(fd);
+    return group == getpgrp() || (group < 0 && errno == ENOTTY);
 }
 
 // A change of modes that a signal interrupts (the continue of a job) is made again. From the

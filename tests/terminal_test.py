@@ -10,6 +10,7 @@ Usage: terminal_test.py PROGRAM [CHECK...]    (every check when none is named)
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -1591,6 +1592,31 @@ def c1_controls(program):
     expect_lines_left(program, [("ab\u009b2Jc", "abc"), ("ab\u009b?25l\u009b1;5Hc", "abc"),
                                 ("ab\u009d0;title\x07c", "abc"),
                                 ("ab\u0090>|XTerm(388)\x1b\\c", "abc"), ("ab\u0085c", "abc")])
+
+
+@check("paste_keeps_modes")
+def paste_keeps_modes(program):
+    """A pasted run of 3,000 answers is taken with no change of the terminal's modes between its
+    lines: under strace, the whole session sets the modes a few times (taken at the first
+    prompt, given back at the end), not once or twice a line."""
+    if shutil.which("strace") is None:
+        raise Skipped("strace is not installed")
+    answers = 3000
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, "ioctl")
+        probe = subprocess.run(["strace", "-o", os.devnull, "true"], stderr=subprocess.PIPE)
+        if probe.returncode != 0:
+            raise Skipped(f"strace cannot trace here: {probe.stderr.decode().strip()}")
+        t = Terminal(["strace", "-o", log, "-e", "trace=ioctl", program])
+        t.expect(PROMPT)
+        t.wait_editing()
+        t.type(paste("9\r" * answers))
+        t.wait_for(lambda: t.raw.count(b"Opcao invalida!") >= answers, f"{answers} answers")
+        t.expect(PROMPT)
+        leave(t)
+        with open(log) as traced:
+            sets = sum(1 for line in traced if re.match(r"ioctl\(0, [^,]*\bTCSETS", line))
+    assert 0 < sets <= 4, f"{answers} pasted lines set the terminal's modes {sets} times"
 
 
 # What the line shows as it is typed, on a real screen read back with its attributes: the rest of
