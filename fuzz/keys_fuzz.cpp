@@ -12,10 +12,11 @@
 
 #include "keys.h"
 #include "line.h"
+#include "utf8.h"
 
 namespace {
 
-// The line grows to about this many characters at most, so that a run stays quick.
+// The line grows to about this many bytes at most, so that a run stays quick.
 constexpr std::size_t kLongest = 4096;
 
 void fail(const char* what)
@@ -29,9 +30,17 @@ void checkCursor(const EditedLine& line)
     if (line.cursor > line.text.size()) {
         fail("the cursor is past the end of the line");
     }
-    // Inside a letter: before a combining mark, or after a zero-width joiner.
-    if (line.cursor > 0 && line.cursor < line.text.size() &&
-        (joinsPreviousLetter(line.text[line.cursor]) || line.text[line.cursor - 1] == 0x200d)) {
+    if (line.cursor == line.text.size() || line.cursor == 0) {
+        return;
+    }
+    // Inside a character, before a combining mark, or after a zero-width joiner.
+    const std::string_view text = line.text;
+    if ((static_cast<unsigned char>(text[line.cursor]) & 0xc0) == 0x80) {
+        fail("the cursor stopped inside a character");
+    }
+    const Utf8 next = decodeUtf8(text.substr(line.cursor), false);
+    if ((next.code >= 0 && joinsPreviousLetter(static_cast<char32_t>(next.code))) ||
+        text.substr(0, line.cursor).ends_with("\u200d")) {
         fail("the cursor stopped inside a letter");
     }
 }
@@ -62,8 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) {
                     fail("text that is not a character");
                 }
+                // The reader takes a text key's bytes as its text.
+                std::string text;
+                appendUtf8(text, key.text);
+                if (text != bytes.substr(0, key.length)) {
+                    fail("a text key's bytes are not its character's UTF-8");
+                }
                 if (line.text.size() < kLongest) {
-                    insertText(line, std::wstring(1, key.text));
+                    insertText(line, text);
                 }
             } else if (key.key != Key::yank || line.text.size() + line.cut.size() < kLongest) {
                 // Cuts and yanks in turn would double the line each time, without bound.

@@ -2,31 +2,18 @@
 
 #include <algorithm>
 
-namespace {
-
-bool startsWith(std::string_view keyword, std::wstring_view word)
-{
-    return keyword.size() >= word.size() &&
-           std::equal(word.begin(), word.end(), keyword.begin(), [](wchar_t w, char k) {
-               const wchar_t keywordLetter = static_cast<unsigned char>(k);
-               return w == keywordLetter;
-           });
-}
-
-}  // namespace
-
-Completion completeKeyword(std::span<const std::string_view> keywords, std::wstring_view before,
-                           std::wstring_view after)
+Completion completeKeyword(std::span<const std::string_view> keywords, std::string_view before,
+                           std::string_view after)
 {
     Completion completion;
-    const std::size_t start = std::min(before.find_first_not_of(L' '), before.size());
-    const std::wstring_view word = before.substr(start);
-    if (word.find(L' ') != std::wstring_view::npos || (!after.empty() && after[0] != L' ')) {
+    const std::size_t start = std::min(before.find_first_not_of(' '), before.size());
+    const std::string_view word = before.substr(start);
+    if (word.find(' ') != std::string_view::npos || (!after.empty() && after[0] != ' ')) {
         return completion;
     }
     std::string_view common;
     for (const std::string_view keyword : keywords) {
-        if (!startsWith(keyword, word)) {
+        if (!keyword.starts_with(word)) {
             continue;
         }
         if (completion.candidates.empty()) {
@@ -44,7 +31,7 @@ Completion completeKeyword(std::span<const std::string_view> keywords, std::wstr
     completion.added.assign(common.begin() + static_cast<std::ptrdiff_t>(word.size()),
                             common.end());
     if (completion.candidates.size() == 1) {
-        completion.added += L' ';
+        completion.added += ' ';
     }
     return completion;
 }

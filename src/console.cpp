@@ -4,22 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string_view>
-
-#include "signals.h"
-
-std::string FdOutBuf::takePendingLine()
-{
-    char* start = pptr();
-    while (start > pbase() && start[-1] != '\n') {
-        --start;
-    }
-    std::string line(start, pptr());
-    pbump(-static_cast<int>(line.size()));
-    return line;
-}
 
 FdOutBuf::int_type FdOutBuf::overflow(int_type c)
 {
@@ -92,47 +78,6 @@ bool FdInput::refill()
         return true;
     }
     return false;
-}
-
-// SIGINT is caught without restarting the read, so that the read returns at once.
-CookedTerminalInput::CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream& out)
-    : FdInput(fd, out), outBuf_(outBuf)
-{
-    handling_ = !isIgnored(SIGINT) && setDisposition(SIGINT, noteInterrupt);
-}
-
-CookedTerminalInput::~CookedTerminalInput()
-{
-    if (handling_) {
-        setDisposition(SIGINT, SIG_DFL);
-    }
-}
-
-// The prompt is taken back and sent as it would be, to be shown again after a Ctrl-C at the
-// menu. A Ctrl-C while the program printed or ran a batch is forgotten.
-bool CookedTerminalInput::refill()
-{
-    prompt_ = outBuf_.takePendingLine();
-    out() << prompt_;
-    static_cast<void>(take(Noted::interrupt));
-    return FdInput::refill();
-}
-
-// The terminal shows "^C" where it dropped the line; the program's next words start on the next
-// line.
-std::optional<bool> CookedTerminalInput::afterInterrupt()
-{
-    if (!take(Noted::interrupt)) {
-        return std::nullopt;
-    }
-    out() << '\n';
-    if (expected() == Prompt::menu) {
-        out() << prompt_;
-        out().flush();
-        return std::nullopt;
-    }
-    dropBatch();
-    return true;
 }
 
 // A larger pipe takes the output in fewer and larger pieces, with fewer wake-ups of the program

@@ -1,5 +1,5 @@
 // console: standard input and output in bytes: the input window, blocks read from a file or pipe,
-// the output buffer, and the one-line failure reports.
+// the output buffer, and the one-line failure reports. Nothing here knows of terminals.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +24,14 @@ public:
     // built in), which leaves the cursor on the prompt's line at the end of input.
     virtual bool editsLines() const { return false; }
 
-    // Tells the source which prompt the next line answers.
-    void expect(Prompt prompt) { prompt_ = prompt; }
+    // Tells the source which prompt the next line answers, and hands it the prompt's text, which
+    // ends no line: shown as the shell's other output on out (piped, or where the terminal edits
+    // the line itself), or kept by the line editor to draw with the line.
+    void expect(Prompt prompt, std::string_view text, std::ostream& out)
+    {
+        prompt_ = prompt;
+        showPrompt(text, out);
+    }
 
     // Whether the user dropped the batch being typed since the last call (Ctrl-C at a terminal).
     bool takeInterrupt() { return std::exchange(interrupted_, false); }
@@ -45,6 +51,14 @@ protected:
     // Makes new bytes available through setBuffer and returns true, or returns false at the end
     // of input. Called only when every byte is taken, and never again after it returned false.
     virtual bool refill() = 0;
+    // Shows the prompt's text: on out, as any output, unless the source draws it itself.
+    virtual void showPrompt(std::string_view text, std::ostream& out)
+    {
+        const auto count = static_cast<std::streamsize>(text.size());
+        if (out && out.rdbuf()->sputn(text.data(), count) != count) {
+            out.setstate(std::ios::badbit);
+        }
+    }
     void setBuffer(const char* begin, const char* end)
     {
         next_ = begin;
@@ -84,9 +98,6 @@ public:
     // The system's error number of the write that failed, or 0.
     int writeError() const { return writeError_; }
 
-    // Takes back the text written after the last newline and not yet sent, and returns it.
-    std::string takePendingLine();
-
 protected:
     int_type overflow(int_type c) override;
     int sync() override;
@@ -117,27 +128,6 @@ private:
     int fd_;
     std::ostream& out_;
     char buffer_[1 << 16];
-};
-
-// Lines typed at a terminal whose own line editing serves (no line editor), read as FdInput
-// reads. Ctrl-C, which the terminal answers by dropping the line being typed, does not end the
-// program: at the menu the prompt is shown again, and in a batch the batch is dropped. While the
-// program prints or runs a batch, it changes nothing.
-class CookedTerminalInput : public FdInput {
-public:
-    CookedTerminalInput(int fd, FdOutBuf& outBuf, std::ostream& out);
-    ~CookedTerminalInput() override;
-    CookedTerminalInput(const CookedTerminalInput&) = delete;
-    CookedTerminalInput& operator=(const CookedTerminalInput&) = delete;
-
-protected:
-    bool refill() override;
-    std::optional<bool> afterInterrupt() override;
-
-private:
-    FdOutBuf& outBuf_;
-    std::string prompt_;     // the text after the last newline, shown again after a Ctrl-C
-    bool handling_ = false;  // whether SIGINT is caught here (it is left alone when ignored)
 };
 
 // Makes fd's pipe, if it is one, hold more, for a long scripted run's output.

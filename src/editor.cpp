@@ -1,281 +1,350 @@
 #include "editor.h"
 
-#ifdef RETANGULOS_LIBEDIT
-#include <histedit.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "completion.h"
+#include "display.h"
+#include "hints.h"
 #include "keys.h"
-#include "libedit_line.h"
 #include "line.h"
 #include "reader.h"
 #include "signals.h"
 #include "terminal.h"
 #include "termkind.h"
-#include "utf8.h"
-#include "width.h"
 
 namespace {
 
-// Lines typed at a terminal: libedit draws them, the keys are the program's own (reader.h,
-// line.h); Up and Down walk the earlier lines typed at the same prompt in this run (the menu's and
-// the batch's kept apart, empty lines not kept); Tab completes a keyword at the batch prompt;
-// Ctrl-C drops the line, and at the batch prompt the whole batch; Ctrl-D on an empty line ends
-// the input; a paste is text. History stays in memory; no file is read or written.
-class EditorInput : public Input, private LineOwner {
+// How long a terminal's answer to a query is waited for, in milliseconds.
+constexpr int kAnswerWaitMs = 200;
+
+// Lines typed at a terminal, read a key at a time (reader.h), each key applied to the line
+// (line.h) and the line drawn (display.h). Up and Down walk the earlier lines typed at the same
+// prompt in this run (the menu's and the batch's kept apart, empty lines not kept); Tab completes
+// a keyword at the batch prompt; Ctrl-C drops the line, and at the batch prompt the whole batch;
+// Ctrl-D on an empty line ends the input; a paste is text. History stays in memory; no file is
+// read or written.
+//
+// The terminal is held (terminal.h) from the first prompt on, and handed back to the shell only
+// where the terminal's own keys are wanted: before a typed line runs (a menu answer, or the empty
+// line that runs a typed batch), at a stop and at the end. Through a pasted run the modes stay
+// the editor's, with no change between its lines, and the terminal is read between them, so that
+// a key acts at once.
+//
+// Ctrl-C has one path from each of its sources, and all but the last end in the key Ctrl-C read
+// at a line, which drops that line, and at the batch prompt the batch:
+// - the key, typed while a line is edited;
+// - its byte in a paste: the reader drops the whole paste, read to its end first, and gives the
+//   key (reader.h);
+// - its byte typed while a paste's lines run: read between two lines, it drops the rest of the
+//   paste and what was typed before it, and is the next key (KeyReader::takeUrgent);
+// - SIGINT (kill -INT) while the program holds the terminal: it stops the wait for a key, and is
+//   the key; one that came while a paste's lines ran drops the rest of the paste first;
+// - SIGINT while the terminal is the shell's (the terminal's Ctrl-C while a typed batch runs or
+//   the program prints): the terminal has thrown away what was typed ahead, and the reader drops
+//   what it had read ahead too, and nothing else: the next prompt comes as usual;
+// - where the terminal's own line editing serves, its Ctrl-C (cooked.h).
+class EditorInput : public Input {
 public:
-    EditorInput(FdOutBuf& outBuf, std::ostream& out, std::span<const std::string_view> keywords)
+    EditorInput(int in, int out, std::ostream& shellOut, std::span<const std::string_view> keywords)
         : keywords_(keywords),
-          outBuf_(outBuf),
-          out_(out),
+          out_(shellOut),
+          outFd_(out),
           suspendIgnored_(isIgnored(SIGTSTP)),
-          quitIgnored_(isIgnored(SIGQUIT))
+          quitIgnored_(isIgnored(SIGQUIT)),
+          modes_(in, out),
+          reader_(in, KeyReader::Waits{}),
+          display_(out),
+          emphasis_(emphasisHere())
     {
+        setTerminationCleanup(restoreTerminalFromSignal);
     }
+
+    ~EditorInput() override
+    {
+        modes_.handOver();
+        signals_.reset();
+    }
+    EditorInput(const EditorInput&) = delete;
+    EditorInput& operator=(const EditorInput&) = delete;
 
     bool editsLines() const override { return true; }
 
 protected:
-    // The text written after the last newline (the menu's "Escolha uma opcao: ") is not
-    // printed but handed to the editor as its prompt, so that it is drawn once and the editor
-    // knows where the line starts; everything before it is sent first. The menu's prompt, read
-    // past by an empty line, is asked again and so drawn again. A line dropped at the menu is read
-    // again; one dropped in a batch ends the batch as an empty line would, and the shell learns
-    // that it was dropped. A Ctrl-C while the program ran (SIGINT) drops the rest of a paste and
-    // what was read ahead; a Ctrl-D typed then ends the input once the lines before it are taken.
-    // Bracketed paste is on only while a line is read.
+    // The prompt the shell hands over is drawn with the line, not printed.
+    void showPrompt(std::string_view text, std::ostream&) override { prompt_ = text; }
+
+    // The shell's output is sent first. The menu's prompt, read past by an empty line, is asked
+    // again and so drawn again. A line dropped at the menu is read again; one dropped in a batch
+    // ends the batch as an empty line would, and the shell learns that it was dropped.
     bool refill() override
     {
-        std::string pending = outBuf_.takePendingLine();
-        if (!pending.empty() || expected() == Prompt::batch) {
-            prompt_ = std::move(pending);
-        }
         out_.flush();
-        if (take(Noted::interrupt)) {
-            reader_.dropTypedAhead();
+        if (!out_) {
+            return false;
         }
-        reader_.takeTypedAhead();
+        const bool interrupted = take(Noted::interrupt);
+        if (!modes_.held()) {
+            if (interrupted) {
+                reader_.dropTypedAhead();
+            }
+            reader_.takeTypedAhead();
+            signals_.emplace();
+            modes_.take();
+        } else if (interrupted) {
+            reader_.interrupt();
+        }
         LineHistory& history = expected() == Prompt::batch ? batchHistory_ : menuHistory_;
         for (;;) {
+            seeToUrgentKeys();
             history_ = &history;
             history.restart();
             lastTab_.clear();
-            modes_.keepShellModes();
-            int count = 0;
-            errno = 0;
-            const wchar_t* line = nullptr;
-            if (out_) {
-                const EditingSignals signals;
-                modes_.takeBack();
-                line = line_.read(count);
-                setBracketedPaste(false);
-            }
-            if (std::exchange(dropped_, false)) {
+            line_ = EditedLine{{}, 0, std::move(line_.cut)};
+            modes_.setBracketedPaste(true);
+            const Ended ended = readLine();
+            modes_.setBracketedPaste(false);
+            if (ended == Ended::dropped) {
                 if (expected() == Prompt::menu) {
                     continue;
                 }
                 dropBatch();
                 return true;
             }
-            if (line == nullptr || count <= 0) {
-                if (count < 0 && errno != 0) {
-                    failRead(errno);
-                }
-                // Ctrl-D in a batch leaves the cursor on its line: the batch's output starts on a
-                // fresh one. (At the menu, the shell itself ends the unanswered prompt's line.)
-                if (expected() == Prompt::batch) {
-                    out_.put('\n');
-                }
+            if (ended == Ended::input) {
                 return false;
             }
-            const std::wstring_view typed(line, static_cast<std::size_t>(count));
-            history.add(std::wstring(typed.substr(0, typed.find_last_not_of(L'\n') + 1)));
-            bytes_.clear();
-            appendUtf8(bytes_, typed);
+            history.add(line_.text);
+            bytes_ = std::move(line_.text);
+            bytes_ += '\n';
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
+            // A typed line that runs something gives the terminal back for its run.
+            if (!reader_.pasting() && (expected() == Prompt::menu || bytes_.size() == 1)) {
+                modes_.handOver();
+                signals_.reset();
+            }
             return true;
         }
     }
 
 private:
-    char* prompt() override { return prompt_.data(); }
+    enum class Ended { line, dropped, input };
 
-    // Reads the terminal until a whole key is there, and gives libedit its code (1), or 0 at
-    // the end of input, or -1 with errno when the read fails. A resize, a continue and a stop
-    // from outside are seen to first.
-    int nextCode(wchar_t& code) override
+    // Between two lines of a paste: Ctrl-Z and Ctrl-\ typed meanwhile act before the next line;
+    // Ctrl-C drops the rest of the paste and is the next key.
+    void seeToUrgentKeys()
     {
-        modes_.keepEditingModes();
         for (;;) {
-            if (std::exchange(enterNext_, false)) {
-                code = L'\n';
-                return 1;
-            }
-            serviceSignals();
-            switch (reader_.next(key_)) {
-                case KeyReader::Result::signal:
+            switch (reader_.takeUrgent()) {
+                case Key::suspend:
+                    suspend(true);
                     continue;
-                case KeyReader::Result::end:
-                    errno = 0;
-                    return 0;
-                case KeyReader::Result::failure:
-                    return -1;
-                case KeyReader::Result::key:
-                    break;
+                case Key::quit:
+                    quit();
+                    continue;
+                default:
+                    return;
             }
-            code = key_.key == Key::enter         ? L'\n'
-                   : key_.key == Key::clearScreen ? L'\f'
-                                                  : kProgramKey;
-            return 1;
         }
     }
 
-    // A resize: the line is drawn again for the new width. A continue after a stop that this
-    // editor did not make (a SIGSTOP): the editor's modes back once the program is in the
-    // foreground, and the line drawn again on the line the shell left the cursor on; a continue
-    // of a program that was not stopped draws nothing. A stop asked from outside: as Ctrl-Z, for
-    // this program alone.
-    void serviceSignals()
+    // Reads keys and acts on each until the line is done; the line is drawn whenever no key is
+    // at hand, once for keys that came at once.
+    Ended readLine()
+    {
+        bool drawn = false;  // what the line shows is drawn
+        for (;;) {
+            if (const std::optional<Ended> ended = serviceSignals()) {
+                return *ended;
+            }
+            switch (reader_.next(key_, drawn)) {
+                case KeyReader::Result::idle:
+                    draw();
+                    drawn = true;
+                    continue;
+                case KeyReader::Result::signal:
+                    continue;
+                case KeyReader::Result::failure:
+                    failRead(errno);
+                    [[fallthrough]];
+                case KeyReader::Result::end:
+                    return endInput();
+                case KeyReader::Result::key:
+                    break;
+            }
+            if (const std::optional<Ended> ended = act()) {
+                return *ended;
+            }
+            drawn = false;
+        }
+    }
+
+    // A stop asked from outside: as Ctrl-Z, for this program alone. A SIGINT: as Ctrl-C. A
+    // continue after a stop that this editor did not make (a SIGSTOP): the editor's modes back
+    // once the program is in the foreground, and the line drawn again on the line the shell left
+    // the cursor on; a continue of a program that was not stopped draws nothing. A resize: the
+    // line drawn again for the new width.
+    std::optional<Ended> serviceSignals()
     {
         if (take(Noted::stop)) {
             suspend(false);
         }
-        if (take(Noted::resume) && modes_.editingModesLost()) {
-            modes_.takeBack();
-            line_.drawAgain("\r");
+        if (take(Noted::interrupt)) {
+            return interruptLine();
         }
-        const bool wasResized = take(Noted::resize);
-        const int columns = terminalColumns();
-        if ((wasResized || columns != line_.drawnColumns()) && columns > 0) {
-            redrawForWidth(columns);
+        if (take(Noted::resume) && modes_.lost()) {
+            modes_.takeAgain();
+            modes_.setBracketedPaste(true);
+            display_.forget();
+            draw();
         }
+        const auto columns = static_cast<std::size_t>(terminalColumns(outFd_));
+        if (take(Noted::resize) || display_.drawnColumns() != columns) {
+            // Rewrapped, the line may start above the screen's top: the terminal says how many
+            // rows of it the screen still shows above the cursor.
+            std::size_t row = 0;
+            if (display_.drawnColumns() != 0 && display_.drawnColumns() != columns) {
+                display_.askCursorPlace();
+                row = reader_.takeCursorRow(kAnswerWaitMs);
+            }
+            draw(row);
+        }
+        return std::nullopt;
     }
 
-    // A terminal that rewraps its lines on a resize (most do, tmux among them) has put the
-    // prompt's first row above the cursor by as many rows as the prompt and the text before the
-    // cursor, drawn for the old width, take rewrapped to the new one (width.h): the cursor goes
-    // there, everything below is cleared, and the line is drawn at the new width.
-    void redrawForWidth(int columns)
+    // Right, End and the word moves to the right at the end of the line take the suggestion shown
+    // there, or a word of it; none is taken where the terminal shows no faint text.
+    bool takeShownSuggestion(Key key)
     {
-        std::wstring before = widen(prompt_);
-        before.append(line_.text().substr(0, line_.cursor()));
-        const int drawn = line_.drawnColumns() > 0 ? line_.drawnColumns() : columns;
-        const std::size_t up = cursorRowRewrapped(before, static_cast<std::size_t>(drawn),
-                                                  static_cast<std::size_t>(columns));
-        std::string move = "\r";
-        if (up > 0) {
-            move += "\033[" + std::to_string(up) + "A";
+        if (!emphasis_.faint || line_.cursor != line_.text.size() ||
+            (key != Key::right && key != Key::end && key != Key::wordRight)) {
+            return false;
         }
-        line_.drawAgain(move + "\033[J");
+        return takeSuggestion(line_, suggestion(history_->entries(), line_.text), key);
     }
 
-    EditedLine current() const
-    {
-        EditedLine edited;
-        edited.text = line_.text();
-        edited.cursor = line_.cursor();
-        edited.cut = cut_;
-        return edited;
-    }
+    // The line drawn as it stands, with what it shows beside its text (hints.h) as far as the
+    // terminal can show it apart from typed text (termkind.h); screenRow as Display::draw takes
+    // it.
+    void draw(std::size_t screenRow = 0) { drawLine(true, screenRow); }
 
-    // Changes the line as change(EditedLine&) does and shows it: a move of the cursor alone, or the
-    // line put in anew.
-    template <typename Change>
-    unsigned char edit(Change change)
+    // The line drawn, with or without what it shows beside its text.
+    void drawLine(bool hints, std::size_t screenRow)
     {
-        EditedLine line = current();
-        const std::wstring before = line.text;
-        const std::size_t cursorBefore = line.cursor;
-        change(line);
-        cut_ = line.cut;
-        if (line.text == before) {
-            line_.moveCursor(static_cast<int>(line.cursor) - static_cast<int>(cursorBefore));
-            return CC_CURSOR;
+        Frame frame;
+        frame.prompt = prompt_;
+        frame.text = line_.text;
+        frame.cursor = line_.cursor;
+        if (hints && (emphasis_.faint || emphasis_.marks)) {
+            const LineHints shown =
+                lineHints(line_.text, line_.cursor, expected(), history_->entries());
+            frame.hint = emphasis_.faint ? shown.faint : std::string_view{};
+            frame.markFrom = emphasis_.marks ? shown.mark : kNoMark;
         }
-        line_.replace(line.text, line.cursor);
-        return CC_REFRESH;
+        frame.shade = emphasis_.colour                     ? Shade::colour
+                      : emphasis_.faint || emphasis_.marks ? Shade::plain
+                                                           : Shade::none;
+        display_.draw(frame, terminalColumns(outFd_), screenRow);
     }
 
-    unsigned char act() override
+    // The line drawn as it is, without what was shown beside it, then left: marker shown after
+    // it, and the row ended when newline.
+    void finishLine(std::string_view marker, bool newline)
+    {
+        drawLine(false, 0);
+        display_.finish(marker, newline);
+    }
+
+    // Ctrl-D in a batch leaves the cursor on its line: the batch's output starts on a fresh one.
+    // (At the menu, the shell itself ends the unanswered prompt's line.)
+    Ended endInput()
+    {
+        finishLine("", expected() == Prompt::batch);
+        return Ended::input;
+    }
+
+    std::optional<Ended> act()
     {
         switch (key_.key) {
             case Key::text:
-                return edit([this](EditedLine& line) { insertText(line, key_.text); });
+                takeText(line_, std::move(key_.text));
+                return std::nullopt;
+            case Key::enter:
+                finishLine("", true);
+                return Ended::line;
             case Key::interrupt:
                 return interruptLine();
             case Key::complete:
-                return complete();
+                complete();
+                return std::nullopt;
             case Key::suspend:
                 suspend(true);
-                return CC_NORM;
+                return std::nullopt;
             case Key::quit:
                 quit();
-                return CC_NORM;
+                return std::nullopt;
+            case Key::clearScreen:
+                display_.clearScreen();
+                return std::nullopt;
             case Key::endOrDelete:
-                return line_.text().empty() ? CC_EOF : editWith(Key::deleteNext);
+                if (line_.text.empty()) {
+                    return endInput();
+                }
+                editLine(line_, Key::deleteNext);
+                return std::nullopt;
             case Key::historyBack:
             case Key::historyForward: {
-                std::wstring text = current().text;
+                std::string text = line_.text;
                 const bool moved =
                     key_.key == Key::historyBack ? history_->back(text) : history_->forward(text);
-                if (!moved) {
-                    return CC_NORM;
+                if (moved) {
+                    line_.text = std::move(text);
+                    line_.cursor = line_.text.size();
                 }
-                line_.replace(text, text.size());
-                return CC_REFRESH;
+                return std::nullopt;
             }
             default:
-                return editWith(key_.key);
+                if (!takeShownSuggestion(key_.key)) {
+                    editLine(line_, key_.key);
+                }
+                return std::nullopt;
         }
     }
 
-    unsigned char editWith(Key key)
+    // Ctrl-C: the line is marked "^C" at its end, as shells mark it, and dropped.
+    Ended interruptLine()
     {
-        return edit([key](EditedLine& line) { editLine(line, key); });
-    }
-
-    // Ctrl-C: the line is marked "^C" at its end, as shells mark it, shown, ended by an Enter
-    // read next, and then dropped.
-    unsigned char interruptLine()
-    {
-        dropped_ = true;
-        line_.append(L"^C");
-        enterNext_ = true;
-        return CC_REFRESH;
-    }
-
-    // The key is shown as the terminal shows it, at the end of the line (the line's rest is
-    // written again to get there), and the terminal goes back to the modes the shell gave it,
-    // with bracketed paste off.
-    void leaveTerminal(const char* marker)
-    {
-        std::string shown;
-        appendUtf8(shown, line_.text().substr(line_.cursor()));
-        showNow(shown + marker);
-        modes_.handOver();
+        finishLine("^C", true);
+        return Ended::dropped;
     }
 
     // Ctrl-Z stops the whole job, as the terminal's own key would (a wrapper that runs the
     // program, a shell script, strace, stops with it, and the shell's prompt comes back); a stop
-    // asked from outside stops this program alone. Once continued, and in the foreground, the
-    // editor's modes come back and the prompt and the line are drawn again, on the line the shell
-    // left the cursor on, for the terminal's width then. A SIGTSTP that the program was started
-    // with ignored stays ignored; where no shell can continue it (no job control), the stop does
-    // not happen, and the line is drawn again below.
+    // asked from outside stops this program alone. The key is shown at the end of the line, and
+    // the terminal handed back. Once continued, and in the foreground, the editor's modes come
+    // back and the prompt and the line are drawn again, on the line the shell left the cursor
+    // on, for the terminal's width then. A SIGTSTP that the program was started with ignored
+    // stays ignored; where no shell can continue it (no job control), the stop does not happen,
+    // and the line is drawn again below.
     void suspend(bool wholeJob)
     {
         if ((wholeJob && suspendIgnored_) || !modes_.haveShellModes()) {
             return;
         }
-        leaveTerminal(wholeJob ? "^Z" : "");
+        finishLine(wholeJob ? "^Z" : "", false);
+        modes_.handOver();
         const bool stopped = stopWith(SIGTSTP, wholeJob);
-        modes_.takeBack();
-        line_.drawAgain(stopped ? "\r" : "\r\n");
+        modes_.take();
+        if (!stopped) {
+            finishLine("", true);
+        }
     }
 
     // Ctrl-\ quits the whole job, as the terminal's own key would. Ignored at start, it stays
@@ -285,84 +354,82 @@ private:
         if (quitIgnored_ || !modes_.haveShellModes()) {
             return;
         }
-        leaveTerminal("^\\");
+        finishLine("^\\", false);
+        modes_.handOver();
         setDisposition(SIGQUIT, SIG_DFL);
         static_cast<void>(::kill(0, SIGQUIT));
     }
 
     // Tab at the batch prompt: the keyword's rest, or their common part; a Tab that cannot add to
     // it, pressed again, lists the candidates.
-    unsigned char complete()
+    void complete()
     {
         if (expected() != Prompt::batch) {
-            return CC_NORM;
+            return;
         }
-        const EditedLine line = current();
-        const std::wstring_view text = line.text;
+        const std::string_view text = line_.text;
         const Completion completion =
-            completeKeyword(keywords_, text.substr(0, line.cursor), text.substr(line.cursor));
+            completeKeyword(keywords_, text.substr(0, line_.cursor), text.substr(line_.cursor));
         if (completion.candidates.empty()) {
-            return CC_ERROR;
+            return;
         }
         if (!completion.added.empty()) {
-            const unsigned char shown =
-                edit([&completion](EditedLine& edited) { insertText(edited, completion.added); });
-            lastTab_ = current().text;
-            return shown;
+            insertText(line_, completion.added);
+            lastTab_ = line_.text;
+            return;
         }
-        if (lastTab_ != line.text) {
-            lastTab_ = line.text;
-            return CC_REFRESH_BEEP;
+        if (lastTab_ != line_.text) {
+            lastTab_ = line_.text;
+            return;
         }
         std::string list;
         for (const std::string_view keyword : completion.candidates) {
-            list.append(list.empty() ? "\n" : "  ").append(keyword);
+            list.append(list.empty() ? "" : "  ").append(keyword);
         }
-        line_.showBelow(list + '\n');
-        return CC_NORM;
+        draw();
+        display_.showBelow(list + "\r\n");
     }
 
     std::span<const std::string_view> keywords_;  // in the order a second Tab lists them
-    FdOutBuf& outBuf_;
     std::ostream& out_;
+    int outFd_;
     bool suspendIgnored_;
     bool quitIgnored_;
+    std::optional<EditingSignals> signals_;  // while the terminal is held
     TerminalModes modes_;
-    KeyReader reader_{STDIN_FILENO, KeyReader::Waits{}};
-    LibeditLine line_{*this, drawnAs()};
+    KeyReader reader_;
+    Display display_;
+    Emphasis emphasis_;
     LineHistory menuHistory_;
     LineHistory batchHistory_;
     LineHistory* history_ = &menuHistory_;
     ReadKey key_;  // the key just read
-    std::wstring cut_;
-    bool enterNext_ = false;
+    EditedLine line_;
     std::string prompt_;
-    std::string bytes_;  // the line read, in UTF-8
-    bool dropped_ = false;
-    std::wstring lastTab_;  // the line as the last Tab left it
+    std::string bytes_;    // the line read, in UTF-8
+    std::string lastTab_;  // the line as the last Tab left it
 };
 
 }  // namespace
 
-std::unique_ptr<Input> openTerminalInput(FdOutBuf& outBuf, std::ostream& out,
+std::unique_ptr<Input> openTerminalInput(int in, int out, std::ostream& shellOut,
+                                         std::span<const std::string_view> keywords)
+{
+    // Ctrl-C never ends the program at a terminal: while a line is edited or a paste runs it is
+    // a key, and while the program prints or runs a typed batch its signal is only noted, to drop
+    // what was read ahead of it. Ignored at start, it stays ignored.
+    if (!isIgnored(SIGINT)) {
+        setDisposition(SIGINT, noteInterrupt, true);
+    }
+    return std::make_unique<EditorInput>(in, out, shellOut, keywords);
+}
+
+std::unique_ptr<Input> openTerminalInput(std::ostream& out,
                                          std::span<const std::string_view> keywords)
 {
     if (!editingWanted()) {
         return nullptr;
     }
     editInUtf8();
-    // Ctrl-C never ends the program at a terminal: while a line is edited it is a key, and while
-    // the program prints or runs a batch its signal is only noted, to drop what was read ahead
-    // of it. Ignored at start, it stays ignored.
-    if (!isIgnored(SIGINT)) {
-        setDisposition(SIGINT, noteInterrupt, true);
-    }
-    return std::make_unique<EditorInput>(outBuf, out, keywords);
+    return openTerminalInput(STDIN_FILENO, STDOUT_FILENO, out, keywords);
 }
-#else
-std::unique_ptr<Input> openTerminalInput(FdOutBuf&, std::ostream&,
-                                         std::span<const std::string_view>)
-{
-    return nullptr;
-}
-#endif

@@ -79,6 +79,16 @@ constexpr Binding kKeys[] = {
 constexpr char kEsc = '\x1b';
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr char kBell = '\x07';
+// A C1 control character, U+0080 to U+009F, is C2 and a byte from 80 to 9F in UTF-8.
+constexpr char kC1Lead = '\xc2';
+constexpr char kCsi = '\x9b';
+constexpr char kStringTerminator = '\x9c';
+constexpr std::string_view kC1Strings = "\x90\x9d\x9f\x9e\x98";  // DCS, OSC, APC, PM, SOS
+
+bool isC1Second(unsigned char c)
+{
+    return c >= 0x80 && c <= 0x9f;
+}
 
 constexpr DecodedKey needMore{Key::ignored, 0, 0};
 
@@ -102,7 +112,7 @@ DecodedKey character(std::string_view bytes, bool more)
     if (c.code < 0 || (c.code >= 0x80 && c.code < 0xa0)) {
         return dropped(c.length);
     }
-    return {Key::text, static_cast<wchar_t>(c.code), c.length};
+    return {Key::text, static_cast<char32_t>(c.code), c.length};
 }
 
 Key lookUp(std::string_view form)
@@ -207,14 +217,15 @@ struct Sequence {
     std::size_t length;
 };
 
-Sequence readSequence(std::string_view bytes, bool more)
+// The sequence's introducer ends at start: ESC [ and ESC O take two bytes, the 8-bit CSI (U+009B)
+// two of UTF-8, and it is read as ESC [ is.
+Sequence readSequence(std::string_view bytes, std::size_t start, char introducer, bool more)
 {
-    const char introducer = bytes[1];
-    std::size_t k = 2;
-    if (introducer == '[' && bytes.size() > 2 && (bytes[2] == '[' || bytes[2] == 'M')) {
+    std::size_t k = start;
+    if (introducer == '[' && bytes.size() > k && (bytes[k] == '[' || bytes[k] == 'M')) {
         // The Linux console's F1 to F5: ESC [ [ and a letter. An X10 mouse report: ESC [ M and
         // three bytes of any value.
-        const std::size_t length = bytes[2] == '[' ? 4 : 6;
+        const std::size_t length = start + (bytes[k] == '[' ? 2 : 4);
         if (bytes.size() < length) {
             return {{}, more ? 0 : bytes.size()};
         }
@@ -247,16 +258,28 @@ Sequence readSequence(std::string_view bytes, bool more)
     return {nameOf(introducer, parameters, k > parametersEnd, final), k + 1};
 }
 
-// A string a terminal sends (OSC: ESC ], DCS: ESC P, APC: ESC _, PM: ESC ^, SOS: ESC X), read
-// to its terminator, ESC \ or BEL, to be dropped whole. A string holds no control byte: another
-// one (an Enter typed after Alt-Shift-X, or an ESC that does not begin the terminator) ends it
-// before that byte, which is read as the key it is.
-DecodedKey terminalString(std::string_view bytes, bool more)
+Sequence readSequence(std::string_view bytes, bool more)
 {
-    for (std::size_t k = 2; k < bytes.size(); ++k) {
+    return readSequence(bytes, 2, bytes[1], more);
+}
+
+// A string a terminal sends (OSC: ESC ], DCS: ESC P, APC: ESC _, PM: ESC ^, SOS: ESC X, or their
+// 8-bit forms), read from start to its terminator, ESC \, ST (U+009C) or BEL, to be dropped
+// whole. A string holds no control character: another one (an Enter typed after Alt-Shift-X, an
+// ESC that does not begin the terminator, another C1 control) ends it before that character,
+// which is read as the key it is.
+DecodedKey terminalString(std::string_view bytes, std::size_t start, bool more)
+{
+    for (std::size_t k = start; k < bytes.size(); ++k) {
         const char c = bytes[k];
         if (c == kBell) {
             return dropped(k + 1);
+        }
+        if (c == kC1Lead && k + 1 == bytes.size()) {
+            break;
+        }
+        if (c == kC1Lead && isC1Second(static_cast<unsigned char>(bytes[k + 1]))) {
+            return dropped(bytes[k + 1] == kStringTerminator ? k + 2 : k);
         }
         if (c == kEsc && k + 1 == bytes.size()) {
             break;
@@ -286,7 +309,7 @@ DecodedKey escape(std::string_view bytes, bool more)
     }
     const char second = bytes[1];
     if (std::string_view("]P_^X").find(second) != std::string_view::npos) {
-        return terminalString(bytes, more);
+        return terminalString(bytes, 2, more);
     }
     if (second == '[' || (second == 'O' && bytes.size() > 2)) {
         const Sequence sequence = readSequence(bytes, more);
@@ -353,7 +376,7 @@ DecodedKey pasted(std::string_view bytes, bool more)
         return {Key::enter, 0, 1};
     }
     if (c == '\t') {
-        return {Key::text, L'\t', 1};
+        return {Key::text, U'\t', 1};
     }
     if (isControl(c)) {
         return dropped(1);
@@ -369,6 +392,19 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
         return needMore;
     }
     const auto c = static_cast<unsigned char>(bytes[0]);
+    if (mode == KeyMode::pasting) {
+        return pasted(bytes, more);
+    }
+    if (bytes[0] == kC1Lead && bytes.size() > 1) {
+        const char second = bytes[1];
+        if (second == kCsi) {
+            const Sequence sequence = readSequence(bytes, 2, '[', more);
+            return sequence.length == 0 ? needMore : dropped(sequence.length);
+        }
+        if (kC1Strings.find(second) != std::string_view::npos) {
+            return terminalString(bytes, 2, more);
+        }
+    }
     switch (mode) {
         case KeyMode::pasting:
             return pasted(bytes, more);
@@ -377,7 +413,7 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
                 return dropped(1);  // a line cannot hold it
             }
             if (isControl(c)) {
-                return {Key::text, static_cast<wchar_t>(c), 1};
+                return {Key::text, static_cast<char32_t>(c), 1};
             }
             return character(bytes, more);
         case KeyMode::keys:

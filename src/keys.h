@@ -43,7 +43,7 @@ enum class KeyMode { keys, pasting, literal };
 
 struct DecodedKey {
     Key key = Key::ignored;
-    wchar_t text = 0;        // the character, for Key::text
+    char32_t text = 0;       // the character, for Key::text: the bytes taken are its UTF-8
     std::size_t length = 0;  // bytes taken; 0 when more bytes are needed to tell
 };
 
@@ -60,8 +60,10 @@ std::span<const KeyBinding> keyTable();
 // bytes, intermediate bytes, one final byte, however many; SS3: ESC O and one byte; ESC and one
 // character), looked up with its Shift, Ctrl and Alt, then without them, and dropped whole when it
 // is not in the table; so are an X10 mouse report (ESC [ M and three bytes) and the strings a
-// terminal sends (OSC, DCS, APC, PM, SOS), up to their terminator. While pasting, every character
-// is text, a line end (LF, CR or CR LF) is Enter, and only ESC [201~ is a key. Bytes that are not
+// terminal sends (OSC, DCS, APC, PM, SOS), up to their terminator. A C1 control character
+// (U+0080 to U+009F) is dropped; after the 8-bit CSI, OSC, DCS, APC, PM and SOS, so is what they
+// introduce, read as for their ESC forms. While pasting, every character but a C1 control is
+// text, a line end (LF, CR or CR LF) is Enter, and only ESC [201~ is a key. Bytes that are not
 // UTF-8 are dropped. When bytes may be the start of a longer key and more may still come (more is
 // true), length is 0.
 DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more);

@@ -1,35 +1,69 @@
 #include "line.h"
 
-#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "utf8.h"
 
 namespace {
 
 // Letters, digits and every character past ASCII make words; punctuation and white space part
 // them.
-bool inWord(wchar_t c)
+bool inWord(char32_t c)
 {
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+    return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') ||
            c >= 0x80;
 }
 
-bool blank(wchar_t c)
+bool blank(char32_t c)
 {
-    return c == L' ' || c == L'\t';
+    return c == U' ' || c == U'\t';
 }
 
-constexpr wchar_t kZeroWidthJoiner = 0x200d;
+constexpr std::string_view kZeroWidthJoiner = "\u200d";
+
+// The line holds UTF-8 as the reader gave it; a byte that is not UTF-8 (none should come) is a
+// character of its own, taken for U+FFFD.
+Utf8 characterAt(std::string_view text, std::size_t at)
+{
+    const Utf8 c = decodeUtf8(text.substr(at), false);
+    return c.code < 0 ? Utf8{0xfffd, c.length} : c;
+}
+
+char32_t codeAt(std::string_view text, std::size_t at)
+{
+    return static_cast<char32_t>(characterAt(text, at).code);
+}
+
+bool continuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
+}
+
+// The start of the character that ends at at (at > 0): back over at most three continuation
+// bytes to the lead byte whose character ends there, or one byte back when there is none.
+std::size_t previousCharacter(std::string_view text, std::size_t at)
+{
+    std::size_t start = at - 1;
+    while (start > 0 && at - start < 4 && continuation(text[start])) {
+        --start;
+    }
+    return characterAt(text, start).length == at - start ? start : at - 1;
+}
 
 // Whether the character at text[at] belongs to the letter before it: a combining mark, or the
 // character after a zero-width joiner (the parts of an emoji written as one).
-bool joinedAt(const std::wstring& text, std::size_t at)
+bool joinedAt(std::string_view text, std::size_t at)
 {
-    return joinsPreviousLetter(text[at]) || (at > 0 && text[at - 1] == kZeroWidthJoiner);
+    return joinsPreviousLetter(codeAt(text, at)) ||
+           (at >= kZeroWidthJoiner.size() &&
+            text.substr(at - kZeroWidthJoiner.size(), kZeroWidthJoiner.size()) == kZeroWidthJoiner);
 }
 
-std::size_t previousLetter(const std::wstring& text, std::size_t at)
+std::size_t previousLetter(std::string_view text, std::size_t at)
 {
     while (at > 0) {
-        --at;
+        at = previousCharacter(text, at);
         if (!joinedAt(text, at)) {
             break;
         }
@@ -37,13 +71,13 @@ std::size_t previousLetter(const std::wstring& text, std::size_t at)
     return at;
 }
 
-std::size_t nextLetter(const std::wstring& text, std::size_t at)
+std::size_t nextLetter(std::string_view text, std::size_t at)
 {
     if (at < text.size()) {
-        ++at;
+        at += characterAt(text, at).length;
     }
     while (at < text.size() && joinedAt(text, at)) {
-        ++at;
+        at += characterAt(text, at).length;
     }
     return at;
 }
@@ -51,11 +85,11 @@ std::size_t nextLetter(const std::wstring& text, std::size_t at)
 // The word moves go by whole letters, each taken for its first character, so that a combining
 // mark after punctuation or white space goes with it and the cursor never stops inside a letter.
 template <typename Skipped>
-std::size_t backOver(const std::wstring& text, std::size_t at, Skipped skipped)
+std::size_t backOver(std::string_view text, std::size_t at, Skipped skipped)
 {
     while (at > 0) {
         const std::size_t start = previousLetter(text, at);
-        if (!skipped(text[start])) {
+        if (!skipped(codeAt(text, start))) {
             break;
         }
         at = start;
@@ -64,30 +98,30 @@ std::size_t backOver(const std::wstring& text, std::size_t at, Skipped skipped)
 }
 
 template <typename Skipped>
-std::size_t forwardOver(const std::wstring& text, std::size_t at, Skipped skipped)
+std::size_t forwardOver(std::string_view text, std::size_t at, Skipped skipped)
 {
-    while (at < text.size() && skipped(text[at])) {
+    while (at < text.size() && skipped(codeAt(text, at))) {
         at = nextLetter(text, at);
     }
     return at;
 }
 
-std::size_t wordStart(const std::wstring& text, std::size_t at)
+std::size_t wordStart(std::string_view text, std::size_t at)
 {
-    at = backOver(text, at, [](wchar_t c) { return !inWord(c); });
+    at = backOver(text, at, [](char32_t c) { return !inWord(c); });
     return backOver(text, at, inWord);
 }
 
-std::size_t wordEnd(const std::wstring& text, std::size_t at)
+std::size_t wordEnd(std::string_view text, std::size_t at)
 {
-    at = forwardOver(text, at, [](wchar_t c) { return !inWord(c); });
+    at = forwardOver(text, at, [](char32_t c) { return !inWord(c); });
     return forwardOver(text, at, inWord);
 }
 
-std::size_t blankWordStart(const std::wstring& text, std::size_t at)
+std::size_t blankWordStart(std::string_view text, std::size_t at)
 {
     at = backOver(text, at, blank);
-    return backOver(text, at, [](wchar_t c) { return !blank(c); });
+    return backOver(text, at, [](char32_t c) { return !blank(c); });
 }
 
 void erase(EditedLine& line, std::size_t from, std::size_t to)
@@ -109,7 +143,7 @@ void cut(EditedLine& line, std::size_t from, std::size_t to)
 // two, and leaves the cursor after both.
 void transpose(EditedLine& line)
 {
-    const std::wstring& text = line.text;
+    const std::string& text = line.text;
     std::size_t middle = line.cursor;
     if (middle == text.size()) {
         middle = previousLetter(text, middle);
@@ -119,17 +153,26 @@ void transpose(EditedLine& line)
     if (start == middle || middle == end) {
         return;
     }
-    const std::wstring swapped =
-        text.substr(middle, end - middle) + text.substr(start, middle - start);
+    const std::string swapped =
+        text.substr(middle, end - middle).append(text, start, middle - start);
     line.text.replace(start, end - start, swapped);
     line.cursor = end;
+}
+
+// What followed inserted text may now belong to its last letter (a letter typed before a combining
+// mark, text that ends in a zero-width joiner): the cursor goes past it.
+void passJoined(EditedLine& line)
+{
+    while (line.cursor < line.text.size() && joinedAt(line.text, line.cursor)) {
+        line.cursor += characterAt(line.text, line.cursor).length;
+    }
 }
 
 }  // namespace
 
 // The combining marks of Latin, Greek and Cyrillic text and the symbols', and the joiners,
 // variation selectors and skin tones that also belong to the character before them.
-bool joinsPreviousLetter(wchar_t c)
+bool joinsPreviousLetter(char32_t c)
 {
     return (c >= 0x0300 && c <= 0x036f) || (c >= 0x1ab0 && c <= 0x1aff) ||
            (c >= 0x1dc0 && c <= 0x1dff) || (c >= 0x20d0 && c <= 0x20ff) ||
@@ -139,7 +182,7 @@ bool joinsPreviousLetter(wchar_t c)
 
 bool editLine(EditedLine& line, Key key)
 {
-    const std::wstring& text = line.text;
+    std::string_view text = line.text;
     const std::size_t at = line.cursor;
     switch (key) {
         case Key::left:
@@ -192,24 +235,30 @@ bool editLine(EditedLine& line, Key key)
     }
 }
 
-void insertText(EditedLine& line, std::wstring_view text)
+void insertText(EditedLine& line, std::string_view text)
 {
     line.text.insert(line.cursor, text);
     line.cursor += text.size();
-    // What followed may now belong to the inserted text's last letter (a letter typed before a
-    // combining mark, text that ends in a zero-width joiner): the cursor goes past it.
-    while (line.cursor < line.text.size() && joinedAt(line.text, line.cursor)) {
-        ++line.cursor;
-    }
+    passJoined(line);
 }
 
-void LineHistory::add(const std::wstring& line)
+void takeText(EditedLine& line, std::string&& text)
+{
+    if (!line.text.empty()) {
+        insertText(line, text);
+        return;
+    }
+    line.text = std::move(text);
+    line.cursor = line.text.size();
+}
+
+void LineHistory::add(std::string line)
 {
     if (!line.empty()) {
         if (entries_.size() == kKept) {
             entries_.erase(entries_.begin());
         }
-        entries_.push_back(line);
+        entries_.push_back(std::move(line));
     }
     restart();
 }
@@ -220,7 +269,7 @@ void LineHistory::restart()
     typed_.clear();
 }
 
-bool LineHistory::back(std::wstring& line)
+bool LineHistory::back(std::string& line)
 {
     if (shown_ == 0) {
         return false;
@@ -232,7 +281,7 @@ bool LineHistory::back(std::wstring& line)
     return true;
 }
 
-bool LineHistory::forward(std::wstring& line)
+bool LineHistory::forward(std::string& line)
 {
     if (shown_ >= entries_.size()) {
         return false;

@@ -3,48 +3,57 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "keys.h"
 
-// The text, the cursor (an index into text) and the last text cut, which Ctrl-Y inserts.
+// The text in UTF-8, the cursor (a byte index into text, at the start of a letter or at the end)
+// and the last text cut, which Ctrl-Y inserts.
 struct EditedLine {
-    std::wstring text;
+    std::string text;
     std::size_t cursor = 0;
-    std::wstring cut;
+    std::string cut;
 };
 
-// Whether c joins the letter before it (a combining mark): moved over and deleted with it.
-bool joinsPreviousLetter(wchar_t c);
+// Whether the character c joins the letter before it (a combining mark): moved over and deleted
+// with it.
+bool joinsPreviousLetter(char32_t c);
 
 // Applies an editing key (the moves, the deletions, the cuts, Ctrl-Y and Ctrl-T) to line; the
 // cursor moves by whole letters, a base letter with its combining marks. Returns false, changing
 // nothing, for any other key.
 bool editLine(EditedLine& line, Key key);
 
-// Inserts text at the cursor and moves the cursor past it, and past any combining marks after it
-// that now belong to its last letter.
-void insertText(EditedLine& line, std::wstring_view text);
+// Inserts text (UTF-8) at the cursor and moves the cursor past it, and past any combining marks
+// after it that now belong to its last letter.
+void insertText(EditedLine& line, std::string_view text);
 
-// The lines entered at one prompt, oldest first, walked with Up and Down. The line being typed is
-// kept while an earlier one is shown, and Down past the newest brings it back.
+// Inserts text as insertText does; into an empty line without a copy, the line taking text's
+// memory (a long paste is held once).
+void takeText(EditedLine& line, std::string&& text);
+
+// The lines entered at one prompt (UTF-8), oldest first, walked with Up and Down. The line being
+// typed is kept while an earlier one is shown, and Down past the newest brings it back.
 class LineHistory {
 public:
     // Keeps an entered line (empty ones are not kept) and goes back to the line being typed.
-    void add(const std::wstring& line);
+    void add(std::string line);
     // Starts a new line: the walk begins again from the newest entry.
     void restart();
     // Replaces line with the entry before the one shown (Up); false at the oldest.
-    bool back(std::wstring& line);
+    bool back(std::string& line);
     // Replaces line with the entry after the one shown, or with the line being typed (Down);
     // false when the line being typed is shown already.
-    bool forward(std::wstring& line);
+    bool forward(std::string& line);
+    // The lines kept, oldest first.
+    std::span<const std::string> entries() const { return entries_; }
 
 private:
     static constexpr std::size_t kKept = 1000;
-    std::vector<std::wstring> entries_;
+    std::vector<std::string> entries_;
     std::size_t shown_ = 0;  // entries_.size() while the line being typed is shown
-    std::wstring typed_;
+    std::string typed_;
 };

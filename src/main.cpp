@@ -14,6 +14,7 @@
 
 #include "comando.h"
 #include "console.h"
+#include "cooked.h"
 #include "editor.h"
 #include "lanes.h"
 #include "plano.h"
@@ -27,8 +28,8 @@ constexpr std::string_view kMenu =
     "1. Inserir comandos\n"
     "2. Ver o mundo dos retangulos\n"
     "3. Reset mundo dos retangulos\n"
-    "4. Sair\n"
-    "Escolha uma opcao: ";
+    "4. Sair\n";
+constexpr std::string_view kMenuPrompt = "Escolha uma opcao: ";
 constexpr std::string_view kBatchPrompt =
     "Insira os comandos separados por ENTER (pressione ENTER em uma linha vazia para "
     "confirmar):\n";
@@ -143,7 +144,7 @@ void runBatch(Input& in, World& world, std::ostream& out)
 
     discardLine(in);
     printText(out, kBatchPrompt);
-    in.expect(Prompt::batch);
+    in.expect(Prompt::batch, "", out);
     for (;;) {
         char* line = batchCount < MAX_COMMANDS ? batch[batchCount] : refused;
         if (!readLine(in, line, COMMAND_SIZE) || line[0] == '\n') {
@@ -172,7 +173,7 @@ void runBatch(Input& in, World& world, std::ostream& out)
 int runMenuStep(Input& in, Shell& shell, std::ostream& out)
 {
     printText(out, kMenu);
-    in.expect(Prompt::menu);
+    in.expect(Prompt::menu, kMenuPrompt, out);
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
@@ -311,9 +312,9 @@ int main(int argc, char* argv[])
     int status = runOptions(argc, argv, out);
     int readError = 0;
     if (status < 0) {
-        std::unique_ptr<Input> in = openTerminalInput(outBuf, out, COMMAND_KEYWORDS);
+        std::unique_ptr<Input> in = openTerminalInput(out, COMMAND_KEYWORDS);
         if (in == nullptr && isatty(STDIN_FILENO)) {
-            in = std::make_unique<CookedTerminalInput>(STDIN_FILENO, outBuf, out);
+            in = std::make_unique<CookedTerminalInput>(STDIN_FILENO, out);
         }
         if (in == nullptr) {
             enlargePipe(STDOUT_FILENO);

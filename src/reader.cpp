@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "signals.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr char kInterrupt = '\x03';
+constexpr char kSuspend = '\x1a';
+constexpr char kQuit = '\x1c';
 
 // The length of the longest end of bytes that begins the paste's end mark.
 std::size_t markBegun(std::string_view bytes)
@@ -35,7 +39,7 @@ KeyReader::KeyReader(int fd, Waits waits)
 {
 }
 
-KeyReader::Result KeyReader::next(ReadKey& key)
+KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
 {
     for (;;) {
         if (error_ != 0) {
@@ -47,6 +51,9 @@ KeyReader::Result KeyReader::next(ReadKey& key)
             if (ended_) {
                 return Result::end;
             }
+            if (!wait) {
+                return Result::idle;
+            }
             if (!readMore(-1) && std::exchange(interrupted_, false)) {
                 return Result::signal;
             }
@@ -55,6 +62,9 @@ KeyReader::Result KeyReader::next(ReadKey& key)
         const KeyMode mode = fromPaste ? KeyMode::pasting : mode_;
         const DecodedKey decoded = decodeNext(mode, fromPaste);
         if (decoded.length == 0) {
+            if (!wait) {
+                return Result::idle;
+            }
             if (!readMore(waits_.sequence)) {
                 if (std::exchange(interrupted_, false)) {
                     return Result::signal;
@@ -64,10 +74,15 @@ KeyReader::Result KeyReader::next(ReadKey& key)
             continue;
         }
         waited_ = false;
-        consume(decoded.length, fromPaste);
         if (!fromPaste) {
             mode_ = KeyMode::keys;  // Ctrl-V's mode is for one key
         }
+        if (decoded.key == Key::text) {
+            key.key = Key::text;
+            takeText(decoded.length, mode, fromPaste, key.text);
+            return Result::key;
+        }
+        consume(decoded.length, fromPaste);
         switch (decoded.key) {
             case Key::pasteStart:
                 readPaste();
@@ -78,27 +93,11 @@ KeyReader::Result KeyReader::next(ReadKey& key)
             case Key::pasteEnd:
             case Key::ignored:
                 continue;
-            case Key::text:
-                break;
             default:
                 key.key = decoded.key;
-                key.text.clear();
+                key.text = std::string();
                 return Result::key;
         }
-        key.key = Key::text;
-        key.text.assign(1, decoded.text);
-        // Text that follows at once goes in with it, as one insertion: a pasted line is drawn
-        // once, not a letter at a time.
-        while (mode != KeyMode::literal &&
-               (fromPaste ? pasted_ < paste_.size() : !input_.empty())) {
-            const DecodedKey more = decodeNext(mode, fromPaste);
-            if (more.key != Key::text || more.length == 0) {
-                break;
-            }
-            key.text += more.text;
-            consume(more.length, fromPaste);
-        }
-        return Result::key;
     }
 }
 
@@ -119,6 +118,71 @@ void KeyReader::dropTypedAhead()
     pasted_ = 0;
     mode_ = KeyMode::keys;
     waited_ = false;
+}
+
+void KeyReader::interrupt()
+{
+    dropTypedAhead();
+    input_.assign(1, kInterrupt);
+}
+
+Key KeyReader::takeUrgent()
+{
+    if (!pasting()) {
+        return Key::ignored;
+    }
+    while (!ended_ && readMore(0)) {
+    }
+    interrupted_ = false;
+    const std::size_t at = input_.find_first_of(std::string_view("\x03\x1a\x1c", 3));
+    if (at == std::string::npos) {
+        return Key::ignored;
+    }
+    if (input_[at] == kInterrupt) {
+        const std::string rest = input_.substr(at);
+        dropTypedAhead();
+        input_ = rest;
+        return Key::interrupt;
+    }
+    const char key = input_[at];
+    input_.erase(at, 1);
+    return key == kSuspend ? Key::suspend : Key::quit;
+}
+
+std::size_t KeyReader::takeCursorRow(int waitMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (std::size_t from = 0;;) {
+        for (std::size_t at = input_.find("\033[", from); at != std::string::npos;
+             at = input_.find("\033[", at + 1)) {
+            std::size_t end = at + 2;
+            std::size_t row = 0;
+            while (end < input_.size() && input_[end] >= '0' && input_[end] <= '9') {
+                row = row * 10 + static_cast<std::size_t>(input_[end++] - '0');
+            }
+            if (end == at + 2 || end >= input_.size() || input_[end] != ';') {
+                continue;
+            }
+            std::size_t column = ++end;
+            while (end < input_.size() && input_[end] >= '0' && input_[end] <= '9') {
+                ++end;
+            }
+            if (end > column && end < input_.size() && input_[end] == 'R') {
+                input_.erase(at, end + 1 - at);
+                return row;
+            }
+        }
+        from = input_.size() > 16 ? input_.size() - 16 : 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              until - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || ended_) {
+            return 0;
+        }
+        if (!readMore(static_cast<int>(left)) && !std::exchange(interrupted_, false)) {
+            return 0;
+        }
+    }
 }
 
 // Reads what the terminal has, waiting at most waitMs for it to come (-1: as long as it takes).
@@ -158,33 +222,32 @@ bool KeyReader::readMore(int waitMs)
 // mark may come cut (ESC [20, a pause, 1~): the paste waits longer for more than a key does for
 // its rest. A paste whose end mark never comes (the terminal threw it away) ends once nothing has
 // come for that long, and what comes next is keys; so it does at Ctrl-C.
+//
+// A paste costs its size: it is kept in blocks as it comes (a string grown by appending would
+// hold three times what came at each of its moves), then put in one piece of its exact size, and
+// one byte more, so that the line it becomes takes its end without moving.
 void KeyReader::readPaste()
 {
     std::string().swap(paste_);
     pasted_ = 0;
+    std::vector<std::string> blocks;
     for (;;) {
         const std::size_t end = input_.find(kPasteEnd);
         const std::size_t interrupt = input_.find(kInterrupt);
         if (interrupt != std::string::npos && interrupt < end) {
-            // The paste goes, and so does its rest as far as its end mark came with it: a
-            // paste that holds Ctrl-C runs none of its lines.
-            std::string().swap(paste_);
-            if (end != std::string::npos) {
-                input_.erase(interrupt + 1, end + kPasteEnd.size() - interrupt - 1);
-            }
-            input_.erase(0, interrupt);
+            // The paste goes whole, read to its end mark first: a paste that holds Ctrl-C runs
+            // none of its lines.
+            dropPasteRest(interrupt);
             return;
         }
         if (end != std::string::npos) {
-            paste_.append(input_, 0, end);
-            input_.erase(0, end + kPasteEnd.size());
-            return;
+            keep(blocks, end);
+            input_.erase(0, kPasteEnd.size());
+            break;
         }
-        const std::size_t whole = input_.size() - markBegun(input_);
-        paste_.append(input_, 0, whole);
-        input_.erase(0, whole);
+        keep(blocks, input_.size() - markBegun(input_));
         if (ended_) {
-            return;
+            break;
         }
         if (!readMore(waits_.pasteQuiet)) {
             if (std::exchange(interrupted_, false)) {
@@ -193,9 +256,63 @@ void KeyReader::readPaste()
             if (!ended_) {
                 input_.clear();  // the beginning of an end mark that never came
             }
-            return;
+            break;
         }
     }
+    std::size_t size = 0;
+    for (const std::string& block : blocks) {
+        size += block.size();
+    }
+    paste_.reserve(size + 1);
+    for (std::string& block : blocks) {
+        paste_.append(block);
+        std::string().swap(block);
+    }
+}
+
+// Moves the first count bytes read into the paste's blocks.
+void KeyReader::keep(std::vector<std::string>& blocks, std::size_t count)
+{
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string_view bytes(input_.data(), count);
+    while (!bytes.empty()) {
+        if (blocks.empty() || blocks.back().size() == kBlock) {
+            blocks.emplace_back().reserve(kBlock);
+        }
+        std::string& block = blocks.back();
+        const std::size_t taken = std::min(bytes.size(), kBlock - block.size());
+        block.append(bytes.substr(0, taken));
+        bytes.remove_prefix(taken);
+    }
+    input_.erase(0, count);
+}
+
+// What follows Ctrl-C in a paste is read and dropped up to the paste's end mark, or until nothing
+// has come for as long as a paste is waited for; Ctrl-C and what follows the mark stay.
+void KeyReader::dropPasteRest(std::size_t interrupt)
+{
+    input_.erase(0, interrupt + 1);
+    for (;;) {
+        const std::size_t end = input_.find(kPasteEnd);
+        if (end != std::string::npos) {
+            input_.erase(0, end + kPasteEnd.size());
+            break;
+        }
+        input_.erase(0, input_.size() - markBegun(input_));
+        if (ended_) {
+            break;
+        }
+        if (!readMore(waits_.pasteQuiet)) {
+            if (std::exchange(interrupted_, false)) {
+                continue;
+            }
+            if (!ended_) {
+                input_.clear();
+            }
+            break;
+        }
+    }
+    input_.insert(0, 1, kInterrupt);
 }
 
 DecodedKey KeyReader::decodeNext(KeyMode mode, bool fromPaste) const
@@ -217,4 +334,40 @@ void KeyReader::consume(std::size_t length, bool fromPaste)
         std::string().swap(paste_);  // the memory a paste took goes with it
         pasted_ = 0;
     }
+}
+
+// Text that follows at once goes in with it, as one insertion: a pasted line is drawn once, not a
+// letter at a time. The bytes of a text key are its character's UTF-8, so the text is the bytes of
+// the run, taken whole. A run that is most of what is left of the paste (a one-line paste) takes
+// the paste's memory with it, and what is left after it is copied instead: a paste is never held
+// twice. A text's memory is its own: a long one goes with it.
+void KeyReader::takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text)
+{
+    const std::string& source = fromPaste ? paste_ : input_;
+    const std::size_t start = fromPaste ? pasted_ : 0;
+    std::size_t end = start + length;
+    while (mode != KeyMode::literal && end < source.size()) {
+        const DecodedKey more = decodeKey(std::string_view(source).substr(end), mode,
+                                          !fromPaste && !ended_ && !waited_);
+        if (more.key != Key::text || more.length == 0) {
+            break;
+        }
+        end += more.length;
+    }
+    if (!fromPaste) {
+        text = input_.substr(0, end);
+        input_.erase(0, end);
+        return;
+    }
+    if (end - start < paste_.size() - end) {
+        text = paste_.substr(start, end - start);
+        consume(end - start, true);
+        return;
+    }
+    std::string rest = paste_.substr(end);
+    paste_.resize(end);
+    paste_.erase(0, start);
+    text = std::move(paste_);
+    paste_ = std::move(rest);
+    pasted_ = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "keys.h"
 
@@ -11,7 +12,7 @@
 // one key, and a paste's line is.
 struct ReadKey {
     Key key = Key::ignored;
-    std::wstring text;  // for Key::text
+    std::string text;  // for Key::text, in UTF-8
 };
 
 // Reads keys (keys.h) from a terminal's file descriptor. A paste is read whole, from its start
@@ -25,15 +26,16 @@ public:
         int sequence = 100;
         int pasteQuiet = 1000;
     };
-    enum class Result { key, signal, end, failure };
+    enum class Result { key, signal, end, failure, idle };
 
     explicit KeyReader(int fd, Waits waits);
 
-    // Reads until a key is whole, and gives it. Returns Result::signal when a signal interrupted
-    // the wait for the terminal (call again once it is seen to), end at its end of input, failure
-    // (errno set) when a read fails. Ctrl-C (byte 3) inside a paste ends it: the paste is dropped,
-    // with its rest as far as its end mark has come, and Ctrl-C is the next key.
-    Result next(ReadKey& key);
+    // Reads until a key is whole, and gives it; without wait, returns Result::idle instead of
+    // waiting for the terminal when no whole key is at hand. Returns Result::signal when a signal
+    // interrupted the wait for the terminal (call again once it is seen to), end at its end of
+    // input, failure (errno set) when a read fails. Ctrl-C (byte 3) inside a paste drops it whole:
+    // the rest of it is read, up to its end mark, and dropped, and Ctrl-C is the next key.
+    Result next(ReadKey& key, bool wait = true);
 
     // Takes, without waiting, what the terminal holds typed ahead while the program ran, when
     // nothing read is held: in the terminal's normal modes, a line ended by Enter, or its end of
@@ -45,10 +47,29 @@ public:
     // at Ctrl-C.
     void dropTypedAhead();
 
+    // Drops what dropTypedAhead drops, and makes Ctrl-C the next key.
+    void interrupt();
+
+    // While a paste's lines are given (pasting()), reads without waiting what the terminal has
+    // sent meanwhile, and gives the first key of it that acts at once, or Key::ignored: Ctrl-C,
+    // which drops the rest of the paste and what was typed before it and stays the next key;
+    // Ctrl-Z and Ctrl-\, which are taken. Everything else waits for the paste's end.
+    Key takeUrgent();
+
+    // Waits up to waitMs for the terminal's answer to a query of the cursor's place (ESC [ row ;
+    // column R), takes it out of what was read, and gives its row (from 1), or 0 when none came.
+    std::size_t takeCursorRow(int waitMs);
+
+    // Whether lines of a paste are still to be given.
+    bool pasting() const { return pasted_ < paste_.size(); }
+
 private:
     bool readMore(int waitMs);
     void readPaste();
+    void dropPasteRest(std::size_t interrupt);
+    void keep(std::vector<std::string>& blocks, std::size_t count);
     DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
+    void takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
     void consume(std::size_t length, bool fromPaste);
 
     int fd_;

@@ -6,8 +6,6 @@
 
 #include <iterator>
 
-#include "terminal.h"
-
 namespace {
 
 volatile std::sig_atomic_t noted[4] = {};
@@ -33,14 +31,19 @@ void onStop(int)
 // The end of the program from outside while a line is edited: the terminal as the shell gave
 // it, then the signal's own action, which comes as soon as the handler returns (the signal is
 // held while it runs). Only calls that are async-signal-safe and cannot wait.
+void (*volatile terminationCleanup)() = nullptr;
+
 void onTerminate(int signal)
 {
-    restoreTerminalFromSignal();
+    if (void (*cleanup)() = terminationCleanup) {
+        cleanup();
+    }
     setDisposition(signal, SIG_DFL);
     static_cast<void>(::raise(signal));
 }
 
 constexpr int kTerminations[] = {SIGHUP, SIGTERM, SIGQUIT};
+constexpr int kStopsAtDefault[] = {SIGTTOU, SIGHUP, SIGTERM, SIGQUIT};
 
 // While a line is edited, a noted signal is held everywhere but in the wait for the terminal (and
 // in a stop): one that came between the editor's look at the notes and the wait would otherwise
@@ -50,6 +53,11 @@ sigset_t waitMask;
 bool holding = false;
 
 }  // namespace
+
+void setTerminationCleanup(void (*cleanup)())
+{
+    terminationCleanup = cleanup;
+}
 
 bool setDisposition(int signal, void (*handler)(int), bool restart, struct sigaction* before)
 {
@@ -88,8 +96,10 @@ EditingSignals::EditingSignals()
     const struct {
         int signal;
         void (*handler)(int);
-    } handlers[] = {{SIGWINCH, onResize},  {SIGCONT, onResume},    {SIGTSTP, onStop},
-                    {SIGHUP, onTerminate}, {SIGTERM, onTerminate}, {SIGQUIT, onTerminate}};
+    } handlers[] = {{SIGWINCH, onResize},   {SIGCONT, onResume},    {SIGTSTP, onStop},
+                    {SIGHUP, onTerminate},  {SIGTERM, onTerminate}, {SIGQUIT, onTerminate},
+                    {SIGSEGV, onTerminate}, {SIGBUS, onTerminate},  {SIGFPE, onTerminate},
+                    {SIGILL, onTerminate},  {SIGABRT, onTerminate}};
     for (const auto& [signal, handler] : handlers) {
         Saved& saved = saved_[count_];
         if (isIgnored(signal) || !setDisposition(signal, handler, false, &saved.action)) {
@@ -100,7 +110,7 @@ EditingSignals::EditingSignals()
     }
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : {SIGWINCH, SIGCONT, SIGTSTP}) {
+    for (const int signal : {SIGWINCH, SIGCONT, SIGTSTP, SIGINT}) {
         sigaddset(&held, signal);
     }
     sigprocmask(SIG_BLOCK, &held, &before_);
@@ -115,6 +125,28 @@ EditingSignals::~EditingSignals()
     sigprocmask(SIG_SETMASK, &before_, nullptr);
     for (std::size_t k = 0; k < count_; ++k) {
         sigaction(saved_[k].signal, &saved_[k].action, nullptr);
+    }
+}
+
+StopsAtDefault::StopsAtDefault()
+{
+    for (std::size_t k = 0; k < std::size(kStopsAtDefault); ++k) {
+        set_[k] = !isIgnored(kStopsAtDefault[k]) &&
+                  setDisposition(kStopsAtDefault[k], SIG_DFL, false, &before_[k]);
+    }
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTTOU);
+    sigprocmask(SIG_UNBLOCK, &stop, &mask_);
+}
+
+StopsAtDefault::~StopsAtDefault()
+{
+    sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    for (std::size_t k = 0; k < std::size(kStopsAtDefault); ++k) {
+        if (set_[k]) {
+            sigaction(kStopsAtDefault[k], &before_[k], nullptr);
+        }
     }
 }
 

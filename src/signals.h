@@ -23,11 +23,16 @@ bool take(Noted what);
 // The handler that notes an interrupt (SIGINT) and does nothing else.
 void noteInterrupt(int);
 
-// The handlers in place while a line is edited, the ones before back at its end: a resize, a
-// continue and a stop asked from outside (SIGTSTP) are noted; a termination signal (SIGHUP,
-// SIGTERM, SIGQUIT) puts the terminal back as the shell gave it (terminal.h) and then ends the
-// program as by default. None restarts a read, so that the reader sees a signal at once. A signal
-// that was ignored stays ignored. The noted ones are held but in waitForInput and in a stop.
+// Sets what a termination signal runs before the program ends by it, while EditingSignals are in
+// place: calls that are async-signal-safe and cannot wait (the terminal put back).
+void setTerminationCleanup(void (*cleanup)());
+
+// The handlers in place while the program holds the terminal, the ones before back at its end: a
+// resize, a continue and a stop asked from outside (SIGTSTP) are noted; a termination signal
+// (SIGHUP, SIGTERM, SIGQUIT) and a fatal one (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) run the
+// termination cleanup and then end the program as by default. None restarts a read, so that the
+// reader sees a signal at once. A signal that was ignored stays ignored. The noted ones are held
+// but in waitForInput and in a stop.
 class EditingSignals {
 public:
     EditingSignals();
@@ -40,7 +45,7 @@ private:
         int signal = 0;
         struct sigaction action {};
     };
-    Saved saved_[6];
+    Saved saved_[11];
     std::size_t count_ = 0;
     sigset_t before_{};
 };
@@ -50,6 +55,23 @@ private:
 // that comes after the editor has seen to the notes cuts this wait short, however soon before it
 // the signal came.
 int waitForInput(int fd, int waitMs);
+
+// While it lives, SIGTTOU is unblocked and at its default action (a stop), and the termination
+// signals are at their default, so that a stop that the kernel makes in a call (a change of the
+// terminal's modes from the background) stops the whole job, and a termination signal ends it at
+// once while it is stopped. Those ignored stay ignored.
+class StopsAtDefault {
+public:
+    StopsAtDefault();
+    ~StopsAtDefault();
+    StopsAtDefault(const StopsAtDefault&) = delete;
+    StopsAtDefault& operator=(const StopsAtDefault&) = delete;
+
+private:
+    struct sigaction before_[4]{};
+    bool set_[4] = {};
+    sigset_t mask_{};
+};
 
 // Stops the program with signal, its whole job when wholeJob (as the terminal's own key or a read
 // in the background stops it), signal and the termination signals at their default while it is

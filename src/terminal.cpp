@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -18,24 +16,34 @@ namespace {
 constexpr std::string_view kPasteOn = "\033[?2004h";
 constexpr std::string_view kPasteOff = "\033[?2004l";
 
-// What a handler that ends the program needs to put the terminal back: the shell's modes, and
-// the terminal opened anew without blocking, so that a write while output is paused (Ctrl-S, or
-// tcflow) fails at once instead of waiting. Standard output's own flags are the shell's too, and
-// stay as they are.
+// What a handler that ends the program needs to put the terminal back: the terminal, the shell's
+// modes, and the terminal opened anew without blocking, so that a write while output is paused
+// (Ctrl-S, or tcflow) fails at once instead of waiting. Standard output's own flags are the
+// shell's too, and stay as they are.
+int modesFd = -1;
 termios shellModes{};
 volatile std::sig_atomic_t shellModesKept = 0;
 int quietOutput = -1;
 
-bool inForeground()
+// A terminal that is not the program's controlling one (a pty pair a test opened) has no
+// foreground to wait for.
+bool inForeground(int fd)
 {
-    return tcgetpgrp(STDIN_FILENO) == getpgrp();
+    const pid_t group = tcgetpgrp(fd);
+    return group == getpgrp() || (group < 0 && errno == ENOTTY);
 }
 
-// A change of modes that a signal interrupts (the continue of a job) is made again.
-void setModes(const termios& modes)
+// A change of modes that a signal interrupts (the continue of a job) is made again. From the
+// background the kernel sends the whole job SIGTTOU, which stops it, at its default action here,
+// inside the call; once continued the call is made again, and stops it again while it is still
+// in the background.
+bool setModes(int fd, const termios& modes)
 {
-    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+    const StopsAtDefault stops;
+    int result = 0;
+    while ((result = tcsetattr(fd, TCSANOW, &modes)) != 0 && errno == EINTR) {
     }
+    return result == 0;
 }
 
 bool sameModes(const termios& a, const termios& b)
@@ -44,32 +52,44 @@ bool sameModes(const termios& a, const termios& b)
            a.c_cflag == b.c_cflag;
 }
 
+termios editingModes(termios modes)
+{
+    modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+void send(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
 
-void showNow(std::string_view text)
-{
-    static_cast<void>(std::fwrite(text.data(), 1, text.size(), stdout));
-    static_cast<void>(std::fflush(stdout));
-}
-
-int terminalColumns()
+int terminalColumns(int fd)
 {
     winsize size{};
-    return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-}
-
-void setBracketedPaste(bool on)
-{
-    showNow(on ? kPasteOn : kPasteOff);
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
 void restoreTerminalFromSignal()
 {
-    if (!inForeground()) {
+    if (modesFd < 0 || !inForeground(modesFd)) {
         return;
     }
     if (shellModesKept != 0) {
-        static_cast<void>(tcsetattr(STDIN_FILENO, TCSANOW, &shellModes));
+        static_cast<void>(tcsetattr(modesFd, TCSANOW, &shellModes));
     }
     if (quietOutput >= 0) {
         const ssize_t written = ::write(quietOutput, kPasteOff.data(), kPasteOff.size());
@@ -77,62 +97,74 @@ void restoreTerminalFromSignal()
     }
 }
 
-TerminalModes::TerminalModes()
+TerminalModes::TerminalModes(int in, int out) : in_(in), out_(out)
 {
-    const char* name = ttyname(STDOUT_FILENO);
-    quietOutput =
-        ::open(name != nullptr ? name : "/dev/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const char* name = ttyname(out);
+    quietOutput = name != nullptr ? ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    modesFd = in;
 }
 
 TerminalModes::~TerminalModes()
 {
+    handOver();
     shellModesKept = 0;
+    modesFd = -1;
     if (quietOutput >= 0) {
         static_cast<void>(::close(std::exchange(quietOutput, -1)));
     }
 }
 
-bool TerminalModes::keepShellModes()
+// The modes are read once the program is in the foreground: those a shell gave it then.
+void TerminalModes::take()
 {
+    if (held_) {
+        return;
+    }
+    termios now{};
+    if (!inForeground(in_) && tcgetattr(in_, &now) == 0) {
+        setModes(in_, now);
+    }
     shellModesKept = 0;
-    haveShell_ = tcgetattr(STDIN_FILENO, &shellModes) == 0;
-    shellModesKept = haveShell_ ? 1 : 0;
-    haveEditing_ = false;
-    return haveShell_;
+    haveShell_ = tcgetattr(in_, &shellModes) == 0;
+    if (!haveShell_) {
+        return;
+    }
+    shellModesKept = 1;
+    editing_ = editingModes(shellModes);
+    held_ = true;
+    setModes(in_, editing_);
 }
 
-void TerminalModes::keepEditingModes()
+void TerminalModes::setBracketedPaste(bool on)
 {
-    if (!haveEditing_) {
-        haveEditing_ = tcgetattr(STDIN_FILENO, &editing_) == 0;
+    if (held_ && on != pasteOn_) {
+        pasteOn_ = on;
+        send(out_, on ? kPasteOn : kPasteOff);
     }
 }
 
-bool TerminalModes::editingModesLost() const
-{
-    termios now{};
-    return haveEditing_ &&
-           (!inForeground() || (tcgetattr(STDIN_FILENO, &now) == 0 && !sameModes(now, editing_)));
-}
-
+// In the background the shell holds the terminal, in its own modes: nothing is set.
 void TerminalModes::handOver()
 {
-    setBracketedPaste(false);
-    if (haveEditing_) {
-        static_cast<void>(tcgetattr(STDIN_FILENO, &editing_));
+    if (!held_) {
+        return;
     }
-    setModes(shellModes);
+    setBracketedPaste(false);
+    held_ = false;
+    if (inForeground(in_)) {
+        setModes(in_, shellModes);
+    }
 }
 
-// Set from the background, the modes would stop the program (SIGTTOU) inside the call, with the
-// handlers in place, where a termination signal would wait for a continue: the program stops
-// itself first, as a read there would, and sets the modes once a shell has given it the terminal.
-void TerminalModes::takeBack()
+bool TerminalModes::lost() const
 {
-    while (!inForeground() && stopWith(SIGTTIN, true)) {
-    }
-    if (haveEditing_) {
-        setModes(editing_);
-    }
-    setBracketedPaste(true);
+    termios now{};
+    return held_ &&
+           (!inForeground(in_) || (tcgetattr(in_, &now) == 0 && !sameModes(now, editing_)));
+}
+
+void TerminalModes::takeAgain()
+{
+    held_ = false;
+    take();
 }

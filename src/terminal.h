@@ -1,54 +1,55 @@
 // terminal: the terminal's modes and its handoff to the shell: the shell's modes and the editor's,
-// bracketed paste on and off, the wait for the foreground, and the terminal put back when a signal
-// ends the program.
+// bracketed paste on and off with them, the wait for the foreground, the terminal's width, and the
+// terminal put back when a signal ends the program.
 #pragma once
 
 #include <termios.h>
 
-#include <string_view>
-
-// Writes text to the terminal (standard output) at once.
-void showNow(std::string_view text);
-
-// The terminal's width in columns, or 0 when it does not tell.
-int terminalColumns();
-
-// Turns the terminal's bracketed paste on (only while a line is read) or off.
-void setBracketedPaste(bool on);
+// The width in columns of the terminal fd is open on, or 0 when it does not tell.
+int terminalColumns(int fd);
 
 // Puts the shell's modes back and turns bracketed paste off, for a signal handler that ends the
 // program: only calls that cannot wait, so nothing is written while the terminal's output is
 // paused, and nothing is set while the program is in the background.
 void restoreTerminalFromSignal();
 
-// The terminal's modes as the shell gave them and as the editor sets them, on standard input.
-// There is one at a time.
+// The one owner of the terminal's modes: it takes the terminal from the shell (the editor's modes
+// and bracketed paste on) and hands it back (the shell's modes, bracketed paste off). The modes
+// are set on in, the terminal's input; bracketed paste is switched through out. There is one at a
+// time.
 class TerminalModes {
 public:
-    TerminalModes();
+    TerminalModes(int in, int out);
     ~TerminalModes();
     TerminalModes(const TerminalModes&) = delete;
     TerminalModes& operator=(const TerminalModes&) = delete;
 
-    // Keeps the modes the terminal has now as the shell's, before a line is read; false when it
-    // has none.
-    bool keepShellModes();
+    // Whether the program holds the terminal.
+    bool held() const { return held_; }
+    // Whether the terminal has modes to keep (in is a terminal).
     bool haveShellModes() const { return haveShell_; }
-    // Keeps the modes the terminal has now as the editor's, the first time it is called for a
-    // line (once the editor has set them).
-    void keepEditingModes();
-    // Whether the terminal's modes are not the editor's any more: a shell changed them while the
-    // program was stopped, or the program is in the background.
-    bool editingModesLost() const;
 
-    // Bracketed paste off and the shell's modes back, before the program stops or quits.
+    // Takes the terminal, unless it holds it already: its modes now are kept as the shell's, and
+    // the editor's set: no echo, no line editing or signal keys of the terminal's own, CR and LF
+    // as typed, no flow control (Ctrl-S and Ctrl-Q are keys), output as the shell had it. From the
+    // background the kernel stops the program's whole job in the very call that sets the modes, as
+    // a read there would, until a shell gives it the terminal: a check and a stop in one step.
+    void take();
+    // Hands the terminal back, if it holds it: bracketed paste off, the shell's modes back.
     void handOver();
-    // Waits, stopped as a read in the background would stop it, until the program is in the
-    // foreground; then the editor's modes are set again, and bracketed paste is on.
-    void takeBack();
+    // Turns the terminal's bracketed paste on (only while a line is read) or off, while held.
+    void setBracketedPaste(bool on);
+    // Whether, while held, the terminal's modes are not the editor's any more: a shell changed
+    // them while the program was stopped, or the program is in the background.
+    bool lost() const;
+    // Takes the terminal again after lost(): the modes it has now are the shell's.
+    void takeAgain();
 
 private:
+    int in_;
+    int out_;
     termios editing_{};
+    bool held_ = false;
     bool haveShell_ = false;
-    bool haveEditing_ = false;
+    bool pasteOn_ = false;
 };

@@ -1,12 +1,32 @@
-// termkind: whether lines are edited at this terminal, and in what character set.
+// termkind: whether lines are edited at this terminal, in what character set, and what it can
+// show beside the text typed.
 #pragma once
+
+#include <string_view>
 
 // Whether both ends are terminals that can be edited on: TERM is set, and not "dumb".
 bool editingWanted();
 
-// The terminal description the line editor is to draw with instead of TERM's, or nullptr for
-// TERM's own.
-const char* drawnAs();
+// Whether a codeset's name, as nl_langinfo gives it, is UTF-8's, however it is spelled (UTF-8,
+// utf8, UTF8).
+bool namesUtf8(std::string_view codeset);
 
 // Sets the locale's character classes to UTF-8's, whatever the locale says.
 void editInUtf8();
+
+// What a terminal can show apart from typed text: faint text (a command's form, a suggestion),
+// marks on typed text, and whether in colour. Where faint is false no faint text is drawn, and
+// where marks is false no mark.
+struct Emphasis {
+    bool faint = false;
+    bool marks = false;
+    bool colour = false;
+};
+
+// What a terminal named term (TERM's value) can show, with noColour NO_COLOR's value (nullptr when
+// it is not set): colour where the terminal has it, unless NO_COLOR is set and not empty; without
+// colour, faint text where the terminal draws it faint and marks where it underlines.
+Emphasis emphasisFor(std::string_view term, const char* noColour);
+
+// emphasisFor the environment's TERM and NO_COLOR.
+Emphasis emphasisHere();

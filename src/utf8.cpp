@@ -57,16 +57,20 @@ std::wstring widen(std::string_view utf8)
 void appendUtf8(std::string& out, std::wstring_view text)
 {
     for (const wchar_t wide : text) {
-        const auto c = static_cast<unsigned long>(static_cast<std::make_unsigned_t<wchar_t>>(wide));
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-        static constexpr unsigned char kLead[] = {0, 0, 0xc0, 0xe0, 0xf0};
-        out += static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
-        for (int k = length - 2; k >= 0; --k) {
-            out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
-        }
+        appendUtf8(out, static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(wide)));
+    }
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    const int length = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    static constexpr unsigned char kLead[] = {0, 0, 0xc0, 0xe0, 0xf0};
+    out += static_cast<char>(kLead[length] | (c >> (6 * (length - 1))));
+    for (int k = length - 2; k >= 0; --k) {
+        out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
     }
 }

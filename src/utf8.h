@@ -20,3 +20,4 @@ std::wstring widen(std::string_view utf8);
 
 // Appends text as UTF-8.
 void appendUtf8(std::string& out, std::wstring_view text);
+void appendUtf8(std::string& out, char32_t c);

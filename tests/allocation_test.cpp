@@ -1,18 +1,53 @@
-// A build in which the allocation of a rectangle's record can be made to fail. Rectangles are
-// made with the nothrow form of new; the replacement here fails while failNothrowAllocations is
-// set and otherwise takes the memory from the ordinary operator new, which the ordinary delete
-// releases.
+// A build in which the allocation of a rectangle's record can be made to fail, and the memory the
+// program holds is counted. Rectangles are made with the nothrow form of new; the replacement here
+// fails while failNothrowAllocations is set and otherwise takes the memory from operator new,
+// which counts what it gives, as delete counts what it takes back.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "line.h"
 #include "main.h"
+#include "reader.h"
 #include "string_input.h"
 
 namespace {
 bool failNothrowAllocations = false;
+std::atomic<std::size_t> heldBytes{0};
+std::atomic<std::size_t> mostHeldBytes{0};  // the most held at once since it was last set
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    void* memory = std::malloc(size > 0 ? size : 1);
+    if (memory == nullptr) {
+        throw std::bad_alloc();
+    }
+    const std::size_t held = heldBytes += malloc_usable_size(memory);
+    for (std::size_t most = mostHeldBytes; held > most;) {
+        mostHeldBytes.compare_exchange_weak(most, held);
+    }
+    return memory;
+}
+
+void operator delete(void* memory) noexcept
+{
+    if (memory != nullptr) {
+        heldBytes -= malloc_usable_size(memory);
+        std::free(memory);
+    }
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    ::operator delete(memory);
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
@@ -68,6 +103,39 @@ TEST(Allocation, FailedRecordIsReportedAndWorldUnchanged)
     EXPECT_EQ(3, first->width);
     EXPECT_EQ(3, first->height);
     // Leaks of the failed creates would be reported by the sanitizer and valgrind runs.
+}
+
+// A one-line paste costs its size: read, it is held at most twice for a moment (its blocks as they
+// came, and the one piece they are put in), then once as the key's text and once as the line,
+// which takes its line end without moving.
+TEST(Allocation, APastedLineIsHeldOnce)
+{
+    constexpr std::size_t kSize = 4 << 20;
+    constexpr std::size_t kSlack = 1 << 20;
+    std::FILE* terminal = std::tmpfile();
+    ASSERT_NE(nullptr, terminal);
+    {
+        const std::string pasted = "\033[200~" + std::string(kSize, 'a') + "\033[201~\r";
+        ASSERT_EQ(pasted.size(), std::fwrite(pasted.data(), 1, pasted.size(), terminal));
+    }
+    ASSERT_EQ(0, std::fflush(terminal));
+    std::rewind(terminal);
+    KeyReader reader(fileno(terminal), KeyReader::Waits{});
+    ReadKey key;
+    const std::size_t before = heldBytes;
+    mostHeldBytes = before;
+    ASSERT_EQ(KeyReader::Result::key, reader.next(key));
+    EXPECT_EQ(kSize, key.text.size());
+    EXPECT_GE(2 * kSize + kSlack, mostHeldBytes - before);
+    EXPECT_GE(kSize + kSlack, heldBytes - before);
+
+    EditedLine line;
+    takeText(line, std::move(key.text));
+    EXPECT_GE(kSize + kSlack, heldBytes - before);
+    const char* const memory = line.text.data();
+    line.text += '\n';
+    EXPECT_EQ(memory, line.text.data());
+    std::fclose(terminal);
 }
 
 }  // namespace

@@ -20,32 +20,32 @@ using Candidates = std::vector<std::string_view>;
 TEST(Completion, CompletesTheFirstWord)
 {
     struct Case {
-        const wchar_t* before;
-        const wchar_t* after;
-        const wchar_t* added;
+        const char* before;
+        const char* after;
+        const char* added;
         Candidates candidates;
     };
     const Case cases[] = {
-        {L"cr", L"", L"eate ", {"create"sv}},
-        {L"c", L"", L"reate ", {"create"sv}},
-        {L"create", L"", L" ", {"create"sv}},
-        {L"mo", L"", L"ve", {"moveleft"sv, "moveright"sv}},
-        {L"m", L"", L"", {"merge"sv, "mergePossivel"sv, "moveleft"sv, "moveright"sv}},
-        {L"move", L"", L"", {"moveleft"sv, "moveright"sv}},
-        {L"movel", L"", L"eft ", {"moveleft"sv}},
-        {L"merg", L"", L"e", {"merge"sv, "mergePossivel"sv}},
-        {L"merge", L"", L"", {"merge"sv, "mergePossivel"sv}},
-        {L"mergeP", L"", L"ossivel ", {"mergePossivel"sv}},
-        {L"  cr", L"", L"eate ", {"create"sv}},
-        {L"", L"", L"", {"create"sv, "merge"sv, "mergePossivel"sv, "moveleft"sv, "moveright"sv}},
+        {"cr", "", "eate ", {"create"sv}},
+        {"c", "", "reate ", {"create"sv}},
+        {"create", "", " ", {"create"sv}},
+        {"mo", "", "ve", {"moveleft"sv, "moveright"sv}},
+        {"m", "", "", {"merge"sv, "mergePossivel"sv, "moveleft"sv, "moveright"sv}},
+        {"move", "", "", {"moveleft"sv, "moveright"sv}},
+        {"movel", "", "eft ", {"moveleft"sv}},
+        {"merg", "", "e", {"merge"sv, "mergePossivel"sv}},
+        {"merge", "", "", {"merge"sv, "mergePossivel"sv}},
+        {"mergeP", "", "ossivel ", {"mergePossivel"sv}},
+        {"  cr", "", "eate ", {"create"sv}},
+        {"", "", "", {"create"sv, "merge"sv, "mergePossivel"sv, "moveleft"sv, "moveright"sv}},
         // No keyword starts with the word, or the cursor is not at the end of the first word.
-        {L"x", L"", L"", {}},
-        {L"crx", L"", L"", {}},
-        {L"Cr", L"", L"", {}},
-        {L"create 1", L"", L"", {}},
-        {L"create ", L"", L"", {}},
-        {L"cr", L"eate", L"", {}},
-        {L"c", L"r", L"", {}},
+        {"x", "", "", {}},
+        {"crx", "", "", {}},
+        {"Cr", "", "", {}},
+        {"create 1", "", "", {}},
+        {"create ", "", "", {}},
+        {"cr", "eate", "", {}},
+        {"c", "r", "", {}},
     };
     for (const Case& c : cases) {
         const Completion got = completeKeyword(kKeywords, c.before, c.after);
@@ -58,9 +58,9 @@ TEST(Completion, CompletesTheFirstWord)
 
 TEST(Completion, CompletesAWordWithTheRestOfTheLineAfterIt)
 {
-    const Completion got = completeKeyword(kKeywords, L"cr", L" 1,2+3,4");
+    const Completion got = completeKeyword(kKeywords, "cr", " 1,2+3,4");
     EXPECT_EQ(Candidates{"create"sv}, got.candidates);
-    EXPECT_TRUE(got.added.starts_with(L"eate")) << got.added;
+    EXPECT_TRUE(got.added.starts_with("eate")) << got.added;
 }
 
 }  // namespace

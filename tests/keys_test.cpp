@@ -17,6 +17,7 @@
 
 #include "key_names.h"
 #include "line.h"
+#include "utf8.h"
 
 using namespace std::literals;
 
@@ -44,10 +45,10 @@ std::string shown(std::string_view bytes)
 
 // What a person would see the keys in bytes do, read as they are when no more bytes are coming:
 // the text typed, every other key as <name>, and the dropped bytes not at all.
-std::wstring keysIn(std::string_view bytes, KeyMode mode)
+std::string keysIn(std::string_view bytes, KeyMode mode)
 {
     const std::string all = shown(bytes);
-    std::wstring seen;
+    std::string seen;
     while (!bytes.empty()) {
         const DecodedKey k = decodeKey(bytes, mode, false);
         if (k.length == 0 || k.length > bytes.size()) {
@@ -56,13 +57,9 @@ std::wstring keysIn(std::string_view bytes, KeyMode mode)
             break;
         }
         if (k.key == Key::text) {
-            seen += k.text;
+            appendUtf8(seen, k.text);
         } else if (k.key != Key::ignored) {
-            seen += L'<';
-            for (const char* c = keyName(k.key); *c != 0; ++c) {
-                seen += static_cast<wchar_t>(*c);
-            }
-            seen += L'>';
+            seen.append("<").append(keyName(k.key)).append(">");
         }
         bytes.remove_prefix(k.length);
     }
@@ -100,24 +97,24 @@ TEST(Keys, ReadsOneUtf8Character)
 {
     struct Case {
         std::string_view bytes;
-        wchar_t text;
+        char32_t text;
         std::size_t length;
     };
     const Case cases[] = {
-        {"a"sv, L'a', 1},
-        {" "sv, L' ', 1},
-        {"~"sv, L'~', 1},
-        {"ab"sv, L'a', 1},
-        {"\303\251"sv, L'\u00e9', 2},
-        {"\303\251a"sv, L'\u00e9', 2},
-        {"\314\201"sv, L'\u0301', 2},
-        {"\342\202\254"sv, L'\u20ac', 3},
-        {"\357\277\275"sv, L'\ufffd', 3},
-        {"\360\237\230\200"sv, L'\U0001f600', 4},
-        {"\360\220\215\210"sv, L'\U00010348', 4},
-        {"\360\220\200\200"sv, L'\U00010000', 4},  // the first four-byte character
-        {"\361\200\200\200"sv, L'\U00040000', 4},
-        {"\364\217\277\277"sv, L'\U0010ffff', 4},  // the last character
+        {"a"sv, U'a', 1},
+        {" "sv, U' ', 1},
+        {"~"sv, U'~', 1},
+        {"ab"sv, U'a', 1},
+        {"\303\251"sv, U'\u00e9', 2},
+        {"\303\251a"sv, U'\u00e9', 2},
+        {"\314\201"sv, U'\u0301', 2},
+        {"\342\202\254"sv, U'\u20ac', 3},
+        {"\357\277\275"sv, U'\ufffd', 3},
+        {"\360\237\230\200"sv, U'\U0001f600', 4},
+        {"\360\220\215\210"sv, U'\U00010348', 4},
+        {"\360\220\200\200"sv, U'\U00010000', 4},  // the first four-byte character
+        {"\361\200\200\200"sv, U'\U00040000', 4},
+        {"\364\217\277\277"sv, U'\U0010ffff', 4},  // the last character
     };
     for (const Case& c : cases) {
         for (const bool more : {false, true}) {
@@ -151,9 +148,9 @@ TEST(Keys, DropsBytesThatAreNotUtf8)
         const DecodedKey k = decodeKey(bytes, KeyMode::keys, false);
         EXPECT_EQ(Key::ignored, k.key) << shown(bytes);
         EXPECT_LE(1u, k.length) << shown(bytes);
-        EXPECT_EQ(L"", keysIn(bytes, KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("", keysIn(bytes, KeyMode::keys)) << shown(bytes);
         // The character after the bad bytes is still read.
-        EXPECT_EQ(L"A", keysIn(std::string(bytes) + "A", KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("A", keysIn(std::string(bytes) + "A", KeyMode::keys)) << shown(bytes);
     }
 }
 
@@ -243,6 +240,11 @@ TEST(Keys, ReadsAModifiedKeyAsTheKeyWithoutItsModifiers)
         {"\033[1;1D"sv, Key::left},  // ";1": no modifier held
         {"\033[1;1C"sv, Key::right},
         {"\033[3;1~"sv, Key::deleteNext},
+        // rxvt's Shift-arrows: a CSI with no parameter, and a lower-case final byte.
+        {"\033[a"sv, Key::historyBack},
+        {"\033[b"sv, Key::historyForward},
+        {"\033[c"sv, Key::right},
+        {"\033[d"sv, Key::left},
         // rxvt's Shift forms end in '$'.
         {"\033[7$"sv, Key::home},
         {"\033[8$"sv, Key::end},
@@ -274,20 +276,28 @@ TEST(Keys, DropsUnknownSequencesWhole)
         "\033x"sv,          // Alt and a letter the table does not have
         "\033Q"sv,
         "\033[00003~"sv,   // a number of five digits is no key's
+        "\033[~"sv,        // a CSI with no parameter where a key has a number
+        "\033[Z"sv,        // Shift-Tab
         "\033\303\251"sv,  // Alt-é
     };
     for (const std::string_view bytes : cases) {
         expectWholeKey({bytes, Key::ignored});
-        EXPECT_EQ(L"", keysIn(bytes, KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("", keysIn(bytes, KeyMode::keys)) << shown(bytes);
     }
 }
 
 TEST(Keys, WaitsForTheRestOfAKey)
 {
     const std::string_view cases[] = {
-        "\033"sv,    "\033["sv,    "\033[1"sv,       "\033[1;"sv,  "\033[1;5"sv, "\033[3"sv,
-        "\033[20"sv, "\033[200"sv, "\033[1 "sv,      "\033O"sv,    "\033\033"sv, "\033\033["sv,
-        "\303"sv,    "\342\202"sv, "\360\237\230"sv, "\033\303"sv,
+        "\033"sv,       "\033["sv,    "\033[1"sv,       "\033[1;"sv,  "\033[1;5"sv, "\033[3"sv,
+        "\033[20"sv,    "\033[200"sv, "\033[1 "sv,      "\033O"sv,    "\033\033"sv, "\033\033["sv,
+        "\303"sv,       "\342\202"sv, "\360\237\230"sv, "\033\303"sv,
+        "\033[M"sv,  // an X10 mouse report, cut before its three bytes
+        "\033[M !"sv,
+        "\302"sv,      // the first byte of a C1 control, or of a letter
+        "\302\233"sv,  // an 8-bit CSI, cut before its final byte
+        "\302\2332"sv,
+        "\302\2350;"sv,  // an 8-bit OSC, cut before its terminator
     };
     for (const std::string_view bytes : cases) {
         EXPECT_EQ(0u, decodeKey(bytes, KeyMode::keys, true).length) << shown(bytes);
@@ -316,10 +326,22 @@ TEST(Keys, DropsTerminalStringsAndReportsWhole)
         "\033[?2004;1$y"sv,                                   // DECRPM
         "\033[2004;2$y"sv,                                    // DECRPM of an ANSI mode
         "\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17m"sv,  // a long CSI
+        "\033]0;title\302\234"sv,                             // ended by the 8-bit ST
+        // The 8-bit forms, C1 controls in UTF-8: CSI, OSC, DCS, APC, PM and SOS.
+        "\302\2332J"sv,
+        "\302\233A"sv,
+        "\302\233?2004;1$y"sv,
+        "\302\233M !!"sv,
+        "\302\2350;title\a"sv,
+        "\302\2350;t\303\255tulo\302\234"sv,
+        "\302\220>|XTerm(388)\033\\"sv,
+        "\302\237Gi=1;OK\302\234"sv,
+        "\302\236note\302\234"sv,
+        "\302\230text\302\234"sv,
     };
     for (const std::string_view bytes : cases) {
         expectWholeKey({bytes, Key::ignored});
-        EXPECT_EQ(L"x", keysIn(std::string(bytes) + "x", KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("x", keysIn(std::string(bytes) + "x", KeyMode::keys)) << shown(bytes);
         // Cut anywhere, the string waits for its rest.
         for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
             EXPECT_EQ(0u, decodeKey(bytes.substr(0, cut), KeyMode::keys, true).length)
@@ -327,8 +349,27 @@ TEST(Keys, DropsTerminalStringsAndReportsWhole)
         }
     }
     // A control byte ends a string that has no terminator: an Enter after Alt-Shift-X is Enter.
-    EXPECT_EQ(L"<enter>c", keysIn("\033Xab\rc"sv, KeyMode::keys));
-    EXPECT_EQ(L"<left>", keysIn("\033]0;ab\033[D"sv, KeyMode::keys));
+    EXPECT_EQ("<enter>c", keysIn("\033Xab\rc"sv, KeyMode::keys));
+    EXPECT_EQ("<left>", keysIn("\033]0;ab\033[D"sv, KeyMode::keys));
+    // So does a C1 control, which is then dropped: NEL (U+0085) here.
+    EXPECT_EQ("x", keysIn("\033]0;ab\302\205x"sv, KeyMode::keys));
+}
+
+// A C1 control character is dropped, in every mode: alone, or with what it introduces (but in a
+// paste, where what follows it is text, as after ESC).
+TEST(Keys, DropsC1Controls)
+{
+    for (int second = 0x80; second <= 0x9f; ++second) {
+        const std::string bytes{'\302', static_cast<char>(second)};
+        // What follows an introducer is its sequence, which a control byte breaks off.
+        EXPECT_EQ("<enter>", keysIn(bytes + "\r", KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
+        EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
+    }
+    EXPECT_EQ("a2Jb", keysIn("a\302\2332Jb"sv, KeyMode::pasting));
+    EXPECT_EQ(4u, decodeKey("\302\2332J"sv, KeyMode::literal, false).length);
+    // U+00A0 and past are letters.
+    EXPECT_EQ("\302\240\302\251", keysIn("\302\240\302\251"sv, KeyMode::keys));
 }
 
 // A long sequence is dropped at the same byte, whether the bytes after it have come or are still
@@ -364,36 +405,36 @@ TEST(Keys, DropsAKeyCutShortAtTheEnd)
         EXPECT_EQ(Key::ignored, k.key) << shown(c.bytes);
         EXPECT_EQ(c.length, k.length) << shown(c.bytes);
     }
-    EXPECT_EQ(L"", keysIn("\033\033"sv, KeyMode::keys));
-    EXPECT_EQ(L"", keysIn("\033\033["sv, KeyMode::keys));
-    EXPECT_EQ(L"", keysIn("\033O"sv, KeyMode::keys));
+    EXPECT_EQ("", keysIn("\033\033"sv, KeyMode::keys));
+    EXPECT_EQ("", keysIn("\033\033["sv, KeyMode::keys));
+    EXPECT_EQ("", keysIn("\033O"sv, KeyMode::keys));
 }
 
 TEST(Keys, ReadsAPasteAsText)
 {
     struct Case {
         std::string_view bytes;
-        const wchar_t* want;
+        const char* want;
     };
     const Case cases[] = {
-        {"create 1,2+3,4"sv, L"create 1,2+3,4"},
-        {"a\tb"sv, L"a\tb"},
-        {"\303\251\342\202\254"sv, L"\u00e9\u20ac"},
-        {"a\nb"sv, L"a<enter>b"},
-        {"a\rb"sv, L"a<enter>b"},
-        {"a\r\nb"sv, L"a<enter>b"},
-        {"a\n\rb"sv, L"a<enter><enter>b"},
-        {"a\r\rb"sv, L"a<enter><enter>b"},
-        {"a\n\nb"sv, L"a<enter><enter>b"},
-        {"a\r\n\r\nb"sv, L"a<enter><enter>b"},
-        {"a\033[201~"sv, L"a<pasteEnd>"},
+        {"create 1,2+3,4"sv, "create 1,2+3,4"},
+        {"a\tb"sv, "a\tb"},
+        {"\303\251\342\202\254"sv, "\u00e9\u20ac"},
+        {"a\nb"sv, "a<enter>b"},
+        {"a\rb"sv, "a<enter>b"},
+        {"a\r\nb"sv, "a<enter>b"},
+        {"a\n\rb"sv, "a<enter><enter>b"},
+        {"a\r\rb"sv, "a<enter><enter>b"},
+        {"a\n\nb"sv, "a<enter><enter>b"},
+        {"a\r\n\r\nb"sv, "a<enter><enter>b"},
+        {"a\033[201~"sv, "a<pasteEnd>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.want, keysIn(c.bytes, KeyMode::pasting)) << shown(c.bytes);
     }
     const DecodedKey tab = decodeKey("\t"sv, KeyMode::pasting, false);
     EXPECT_EQ(Key::text, tab.key);
-    EXPECT_EQ(L'\t', tab.text);
+    EXPECT_EQ(U'\t', tab.text);
     EXPECT_EQ(1u, tab.length);
 }
 
@@ -436,9 +477,9 @@ TEST(Keys, ReadsNoCommandInAPaste)
 
     // Escape sequences other than the end of the paste are not keys: what follows ESC is text.
     for (const std::string_view bytes : {"\033[A"sv, "\033[200~"sv, "\033[3~"sv, "\033b"sv}) {
-        const std::wstring seen = keysIn(bytes, KeyMode::pasting);
-        EXPECT_EQ(std::wstring::npos, seen.find(L'<')) << shown(bytes);
-        const std::wstring rest(bytes.begin() + 1, bytes.end());
+        const std::string seen = keysIn(bytes, KeyMode::pasting);
+        EXPECT_EQ(std::string::npos, seen.find('<')) << shown(bytes);
+        const std::string rest(bytes.begin() + 1, bytes.end());
         EXPECT_TRUE(seen.ends_with(rest)) << shown(bytes);
     }
 }
@@ -447,11 +488,11 @@ TEST(Keys, ReadsTheCharacterAfterCtrlVAsText)
 {
     struct Case {
         std::string_view bytes;
-        wchar_t text;
+        char32_t text;
     };
     const Case cases[] = {
-        {"\001"sv, L'\001'}, {"\003"sv, L'\003'}, {"\t"sv, L'\t'},     {"\r"sv, L'\r'},
-        {"\177"sv, L'\177'}, {"a"sv, L'a'},       {"\033"sv, L'\033'}, {"\303\251"sv, L'\u00e9'},
+        {"\001"sv, U'\001'}, {"\003"sv, U'\003'}, {"\t"sv, U'\t'},     {"\r"sv, U'\r'},
+        {"\177"sv, U'\177'}, {"a"sv, U'a'},       {"\033"sv, U'\033'}, {"\303\251"sv, U'\u00e9'},
     };
     for (const Case& c : cases) {
         const DecodedKey k = decodeKey(c.bytes, KeyMode::literal, false);

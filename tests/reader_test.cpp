@@ -126,11 +126,7 @@ std::string keys(KeyReader& reader, int count)
             return seen + (result == KeyReader::Result::end ? "<end of input>" : "<no key>");
         }
         if (key.key == Key::text) {
-            seen += '[';
-            for (const wchar_t c : key.text) {
-                seen += static_cast<char>(c);
-            }
-            seen += ']';
+            seen.append("[").append(key.text).append("]");
         } else {
             seen.append("<").append(keyName(key.key)).append(">");
         }
@@ -143,7 +139,8 @@ constexpr KeyReader::Waits kLongWaits{60'000, 60'000};  // longer than any test 
 }  // namespace
 
 // What a terminal sent at once, and then its end of input, read as keys: a paste whole and the
-// keys after it, Ctrl-C inside a paste, the key after Ctrl-V.
+// keys after it, Ctrl-C inside a paste (the paste dropped whole, to its end mark or to the end of
+// input), the key after Ctrl-V.
 TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
 {
     struct Case {
@@ -154,7 +151,7 @@ TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
     const Case cases[] = {
         {"\033[200~ab\r\ncd\033[Dx\tz\033[201~y\033[D", 7,
          "[ab]<enter>[cd][[Dx\tz][y]<left><end of input>"},
-        {"\033[200~ab\rcd\003e\033[D", 4, "<interrupt>[e]<left><end of input>"},
+        {"\033[200~ab\rcd\003e\033[D", 2, "<interrupt><end of input>"},
         {"\033[200~ab\003cd\rx\033[201~y", 3, "<interrupt>[y]<end of input>"},
         {"\026\001ab\026\033", 4, "[\001][ab][\033]<end of input>"},
     };
@@ -165,6 +162,32 @@ TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
         terminal.close();
         EXPECT_EQ(c.want, keys(reader, c.keys)) << testing::PrintToString(std::string(c.bytes));
     }
+}
+
+// A paste of megabytes, read through many reads, gives its lines whole, each one key, cut only
+// where a dropped byte is.
+TEST(KeyReader, ReadsALongPasteWhole)
+{
+    std::string first;
+    for (int k = 0; first.size() < 3'000'000; ++k) {
+        first += "create " + std::to_string(k) + ",1+1,1 \u00e9 ";
+    }
+    const std::string second(2'500'000, 'b');
+    const std::string third(1'500'000, 'c');
+    const std::string pasted =
+        "\033[200~" + first + "\r\nab\r" + second + "\001" + third + "\033[201~x\033[D";
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    std::thread typing([&terminal, &pasted] {
+        terminal.send(pasted);
+        terminal.close();
+    });
+    const std::string want =
+        "[" + first + "]<enter>[ab]<enter>[" + second + "][" + third + "][x]<left><end of input>";
+    const std::string got = keys(reader, 9);
+    typing.join();
+    EXPECT_TRUE(want == got) << got.size() << " bytes seen of " << want.size() << ", first "
+                             << got.substr(0, 40);
 }
 
 // Bytes cut by a pause: the rest of a key cut after ESC [ is waited for, and so is the rest of a
@@ -179,6 +202,8 @@ TEST(KeyReader, WaitsForTheRestOfWhatACutSplit)
     const Case cases[] = {
         {"a\033[", "Db", "[a]<left>[b]"},
         {"\033[200~abc\033[20", "1~d\033[D", "[abc][d]<left>"},
+        // A paste that holds Ctrl-C is dropped whole, what came of it after a pause too.
+        {"\033[200~ab\003cd", "ef\rgh\033[201~y", "<interrupt>[y]<end of input>"},
     };
     for (const Case& c : cases) {
         Pipe terminal;

@@ -33,16 +33,12 @@ path_without() {
     echo "$folder"
 }
 
-if pkg-config --exists libedit 2> /dev/null; then
-    out=$(PATH=$(path_without) bash "$setup" run 2>&1)
-    status=$?
-    if [ "$status" -eq 0 ] && [ -z "$out" ]; then
-        echo "ok: everything there, setup run goes on"
-    else
-        echo "FAILED: everything there: status $status, printed: $out"; failures=$((failures + 1))
-    fi
+out=$(PATH=$(path_without) bash "$setup" run 2>&1)
+status=$?
+if [ "$status" -eq 0 ] && [ -z "$out" ]; then
+    echo "ok: everything there, setup run goes on"
 else
-    echo "skipped: everything there (this machine has no libedit)"
+    echo "FAILED: everything there: status $status, printed: $out"; failures=$((failures + 1))
 fi
 
 # Each row: the commands taken away, then a line the report must hold.
@@ -59,7 +55,6 @@ while IFS='|' read -r taken want; do
 done <<'EOF_ROWS'
 cmake|cmake: Debian cmake, Fedora cmake, Arch cmake, Homebrew cmake
 make|make: Debian make, Fedora make, Arch make, Homebrew make
-pkg-config|libedit: Debian libedit-dev, Fedora libedit-devel, Arch libedit, Homebrew libedit
 c++ g++ clang++|a C++20 compiler: Debian g++, Fedora gcc-c++, Arch gcc, Homebrew llvm
 EOF_ROWS
 

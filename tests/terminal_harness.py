@@ -13,6 +13,7 @@ import re
 import select
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -212,7 +213,7 @@ class Terminal:
 
     def expect(self, wanted):
         """Waits until wanted appears after the mark, then moves the mark past it. After a
-        prompt, also until the editor reads keys: libedit draws its prompt a moment before it
+        prompt, also until the editor reads keys: the editor draws its prompt a moment before it
         takes the terminal, and a key typed sooner is the terminal's (Ctrl-Z and Ctrl-C throw
         away what was typed before them, a Ctrl-D is lost, letters are echoed twice)."""
         until = time.monotonic() + DEADLINE_SECONDS
@@ -404,6 +405,10 @@ class Screen:
     def rows(self):
         return [row.rstrip() for row in self.tmux("capture-pane", "-p").split("\n")]
 
+    def styled_rows(self):
+        """The screen's rows as runs of text and the attributes it is drawn with (styled_runs)."""
+        return [styled_runs(row) for row in self.tmux("capture-pane", "-p", "-e", "-N").split("\n")]
+
     def cursor(self):
         x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
@@ -482,6 +487,59 @@ class Screen:
         shutil.rmtree(self.directory, ignore_errors=True)
 
 
+SGR = re.compile(r"\x1b\[([0-9;:]*)m")
+ATTRIBUTES = {1: "bold", 2: "faint", 3: "italic", 4: "underline", 5: "blink", 7: "reverse"}
+
+
+def styled_runs(row):
+    """A row as tmux's capture-pane -e gives it, as runs of (text, attributes), the attributes a
+    frozenset of "bold", "faint", "italic", "underline", "blink", "reverse" and "colour" (any
+    foreground or background colour); trailing spaces drawn plain are cut."""
+    runs = []
+    attributes, foreground, background = set(), None, None
+    at = 0
+    for sgr in list(SGR.finditer(row)) + [None]:
+        text = row[at:sgr.start() if sgr else len(row)]
+        if text:
+            style = frozenset(attributes | ({"colour"} if foreground or background else set()))
+            if runs and runs[-1][1] == style:
+                runs[-1] = (runs[-1][0] + text, style)
+            else:
+                runs.append((text, style))
+        if sgr is None:
+            break
+        at = sgr.end()
+        numbers = [int(n) if n else 0 for n in re.split("[;:]", sgr.group(1))]
+        while numbers:
+            n = numbers.pop(0)
+            if n == 0:
+                attributes, foreground, background = set(), None, None
+            elif n in ATTRIBUTES:
+                attributes.add(ATTRIBUTES[n])
+            elif n == 22:
+                attributes -= {"bold", "faint"}
+            elif 23 <= n <= 27:
+                attributes.discard(ATTRIBUTES.get(n - 20))
+            elif n in (38, 48):
+                # 38;5;N or 38;2;R;G;B
+                taken = numbers[:2] if numbers[:1] == [5] else numbers[:4]
+                del numbers[:len(taken)]
+                foreground, background = (n, background) if n == 38 else (foreground, n)
+            elif 30 <= n <= 37 or 90 <= n <= 97:
+                foreground = n
+            elif 40 <= n <= 47 or 100 <= n <= 107:
+                background = n
+            elif n == 39:
+                foreground = None
+            elif n == 49:
+                background = None
+    if runs and not runs[-1][1]:
+        runs[-1] = (runs[-1][0].rstrip(), runs[-1][1])
+        if not runs[-1][0]:
+            runs.pop()
+    return runs
+
+
 def drawn_after(rows, marker):
     """The rows after the last one that ends with marker, up to the last row not empty, and the
     index of the first of them."""
@@ -514,6 +572,10 @@ def run(checks, arguments):
     if unknown:
         print(f"no such check: {', '.join(unknown)}", file=sys.stderr)
         return 2
+    # Every program a check starts inherits these: run from a script's background job, the
+    # runner itself would have them ignored, and so would the program, which then keeps them so.
+    for which in (signal.SIGINT, signal.SIGQUIT):
+        signal.signal(which, signal.SIG_DFL)
     failed = skipped = 0
     for name in names:
         opened.clear()

@@ -10,6 +10,7 @@ Usage: terminal_test.py PROGRAM [CHECK...]    (every check when none is named)
 import os
 import re
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -297,8 +298,8 @@ UNUSED = ("\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1bOP", "\x1bOQ", "\x1bOR", "\x1bOS
           "\x1b[17~", "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~")
 SHIFT_LEFT, SHIFT_RIGHT, SHIFT_HOME = "\x1b[1;2D", "\x1b[1;2C", "\x1b[1;2H"
 CTRL_DELETE, SHIFT_DELETE, ALT_DELETE = "\x1b[3;5~", "\x1b[3;2~", "\x1b[3;3~"
-# Keys that change nothing at the end of a line: an unknown sequence, and known ones with Shift,
-# Ctrl or Alt, each read whole.
+# Keys that change nothing at the end of a line where nothing is suggested: an unknown sequence,
+# and known ones with Shift, Ctrl or Alt, each read whole.
 NOTHING_AT_END = ("\x1b[99~", SHIFT_RIGHT, CTRL_DELETE, SHIFT_DELETE, ALT_DELETE, "\x1b[5;5~",
                   "\x1b[15;5~", "\x1b[1;2P", "\x1b[25~")
 E_ACUTE = "e\u0301"  # a letter and a combining mark: one letter on the screen
@@ -317,7 +318,8 @@ KEY_CASES = [
     ("abc,def\x17k", "k"),
     ("ab\x0cc", "abc"),
     ("a" + "".join(UNUSED) + "b", "ab"),
-    ("a" + "".join(NOTHING_AT_END) + "b", "ab"),
+    # No earlier line begins with Z: Shift-Right at the end would take a suggestion.
+    ("Z" + "".join(NOTHING_AT_END) + "z", "Zz"),
     ("ab" + SHIFT_LEFT + "X", "aXb"),
     ("bc" + SHIFT_HOME + "a", "abc"),
     ("abc" + HOMES[0] + SHIFT_DELETE + "x", "xbc"),
@@ -917,12 +919,12 @@ PASTE_QUIET_SECONDS = 1
 @check("paste_cut_by_ctrl_c")
 def paste_cut_by_ctrl_c(program):
     """Ctrl-C while a long pasted run of answers runs: the terminal throws away what it still
-    held (the paste's end marker among it), the program drops the rest of the paste, what ran
-    stays run, and the next line is edited with keys again: Backspace edits, Ctrl-C drops the
-    batch."""
+    held (the paste's end marker among it), the program drops the rest of the paste (its last
+    batch, which would make a second rectangle, never runs), what ran stays run, and the next
+    line is edited with keys again: Backspace edits, Ctrl-C drops the batch."""
     t = Terminal(program)
     t.expect(PROMPT)
-    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 3000))
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 3000 + "1\rcreate 40,0+2,2\r\r"))
     t.expect("Gravidade aplicada.\n")
     t.expect("\nMenu:\n")
     t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
@@ -941,7 +943,8 @@ def paste_cut_by_ctrl_c(program):
     t.expect("Lote cancelado: nenhum comando foi executado.\n")
     t.expect(PROMPT)
     lines = shown_view(t)
-    assert lines[-1] == "XX".ljust(80), f"after the paste the floor line is {lines[-1]!r}"
+    assert lines[-1] == "XX".ljust(80), \
+        f"after Ctrl-C cut the paste the floor line is {lines[-1]!r}, not its first rectangle alone"
     leave(t)
 
 
@@ -1251,8 +1254,16 @@ WIDE_LETTERS = "世" * 40
 
 
 def bytes_written(pid):
-    with open(f"/proc/{pid}/io") as io:
-        return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+    """The bytes the process has written so far, as the kernel counts them."""
+    if not os.path.exists("/proc/self/io"):
+        raise Skipped("this system does not count what a process writes (/proc/PID/io)")
+    try:
+        with open(f"/proc/{pid}/io") as io:
+            return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+    except PermissionError:
+        raise Skipped("this account may not read what a process writes (/proc/PID/io)")
+    except (FileNotFoundError, ProcessLookupError):
+        raise AssertionError(f"the program ({pid}) has ended")
 
 
 @check("wide_letters_after_resize")
@@ -1284,6 +1295,503 @@ def wide_letters_after_resize(program):
     screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
     screen.wait_last(PROMPT.strip(), "the menu's prompt")
     quit_screen(screen)
+
+
+# The faults of a terminal layer that a hostile user found: each check types what they typed.
+
+
+def empty_world(t):
+    """Views the world, which must hold nothing; gives the rows that hold something."""
+    return [line for line in shown_view(t) if line.strip()]
+
+
+def wait_typed_held(t):
+    """Waits, reading nothing, until the terminal holds the key typed last for the program, or has
+    made it a signal (its signal keys on): the terminal takes what is typed a moment after it is
+    sent, and the program, held up in a write, cannot have read it."""
+    wait_until(lambda: not t.unsent and (t.holds_input() or local_modes(t) & termios.ISIG),
+               "the terminal to hold the key")
+
+
+def wait_reading_keys(t, start, after, settled=lambda shown: shown.endswith(PROMPT)):
+    """Waits until the program has ended, or has read all that was typed and waits for a key with
+    the screen since start settled (by default, on the menu's prompt); gives that screen. A wait
+    for the program alone could end before the terminal hands it the last bytes typed."""
+    def ready():
+        return t.process.poll() is not None or (
+            not t.unsent and t.unread() == 0 and t.asleep() and settled(t.text()[start:]))
+    try:
+        t.wait_for(ready, "the program to read keys")
+    except AssertionError:
+        raise AssertionError(f"waited {DEADLINE_SECONDS} s for the program to read keys after "
+                             f"{after}; the screen ends {t.text()[start:][-200:]!r}") from None
+    return t.text()[start:]
+
+
+# A long pasted batch: the echo of its lines alone is far more than the terminal holds.
+PASTED_LINES = 10000
+PASTED_BATCH = "".join(f"create {k % 80},{k % 20}+1,1\r" for k in range(PASTED_LINES))
+PASTED_BATCH_LINE = r"^create \d+,\d+\+1,1$"
+
+
+def type_while_pasted_run(t, pid, start, held_up, key):
+    """Types key while the program takes a paste's lines: once its output is held up, or as soon
+    as it takes them in the editor's modes; then waits, reading nothing, until the terminal holds
+    the key for the program or has made it a signal, or the program, held up in a write or
+    waiting for keys, may have taken it."""
+    if held_up:
+        t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+        wait_until(lambda: blocked_writing(pid), "the program's output to be held up")
+        t.type(key)
+        wait_typed_held(t)
+        return
+    t.wait_for(lambda: not t.unsent and not local_modes(t) & termios.ICANON and
+               t.text()[start:].count("\n") > 100, "pasted lines taken in the editor's modes")
+    t.type(key)
+    wait_until(lambda: t.holds_input() or local_modes(t) & termios.ISIG or
+               blocked_writing(pid) or waits_for_input(pid), "the terminal to hold the key")
+
+
+@check("pasted_batch_cut_by_ctrl_c")
+def pasted_batch_cut_by_ctrl_c(program):
+    """Ctrl-C while the lines of a long pasted batch are taken, typed once while the output is
+    held up and once as soon as the lines are taken in the editor's modes, drops the batch and the
+    rest of the paste at once: none of the batch runs (no gravity), the batch pasted after it
+    makes nothing, and the menu reads keys."""
+    t = Terminal(program)
+    pid = t.process.pid
+    t.expect(PROMPT)
+    for held_up in (True, False):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        start = t.mark
+        t.type(paste(PASTED_BATCH + "\r1\rcreate 40,0+2,2\r\r"))
+        type_while_pasted_run(t, pid, start, held_up, "\x03")
+        how = "at a held-up write" if held_up else "in the editor's modes"
+        shown = wait_reading_keys(t, start, f"Ctrl-C in a pasted batch {how}")
+        taken = len(re.findall(PASTED_BATCH_LINE, shown, re.M))
+        assert "Gravidade aplicada." not in shown and "Lote cancelado" in shown, \
+            f"after Ctrl-C {how} in a pasted batch {taken} of its {PASTED_LINES} lines were " \
+            f"shown, then " \
+            f"{shown.count('Gravidade aplicada.')} gravity and {shown.count('Lote cancelado')} " \
+            f"batches dropped"
+        t.mark = len(t.text()) - len(PROMPT)
+        made = empty_world(t)
+        assert not made, f"after Ctrl-C {how} in a pasted batch the world holds {made}"
+    leave(t)
+
+
+@check("pasted_batch_stopped_at_once")
+def pasted_batch_stopped_at_once(program):
+    """Ctrl-Z while the lines of a long pasted batch are taken, under an interactive bash, typed
+    once while the output is held up and once as soon as the lines are taken in the editor's
+    modes, stops the program before the next line: once it is seen stopped, all but the few
+    lines it had taken are taken after fg, and then the batch runs."""
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    for held_up in (True, False):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        wait_editor_modes(t)
+        start = t.mark
+        t.type(paste(PASTED_BATCH + "\r"))
+        type_while_pasted_run(t, pid, start, held_up, "\x1a")
+        how = "at a held-up write" if held_up else "in the editor's modes"
+        shown = wait_reading_keys(t, start, f"Ctrl-Z {how} in a pasted batch",
+                                  lambda shown: process_state(pid) == "T" or shown.endswith(PROMPT))
+        assert process_state(pid) == "T", \
+            f"Ctrl-Z {how} in a pasted batch did not stop the program, which reads keys again: " \
+            f"{shown[-200:]!r}"
+        t.expect("Stopped")
+        t.expect(SHELL_PROMPT)
+        t.type("fg\r")
+        t.expect("fg\n")
+        shown = wait_reading_keys(t, t.mark, f"Ctrl-Z {how} in a pasted batch, and fg")
+        after = len(re.findall(PASTED_BATCH_LINE, shown, re.M))
+        assert after > PASTED_LINES // 2 and "Gravidade aplicada." in shown, \
+            f"Ctrl-Z {how} stopped the pasted batch only after {PASTED_LINES - after} of its " \
+            f"{PASTED_LINES} lines; after fg {shown.count('Gravidade aplicada.')} gravity"
+        wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+
+
+@check("ctrl_d_then_key_in_pasted_run")
+def ctrl_d_then_key_in_pasted_run(program):
+    """A Ctrl-D typed while a pasted run runs, then 3 and Enter: the Ctrl-D ends the input,
+    whatever follows it; the program ends with status 0 and the world is never reset."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type(paste("1\rcreate 0,0+2,2\r\r" + "2\r" * 1000))
+    t.expect("Gravidade aplicada.\n")
+    start = t.mark
+    t.expect("\nMenu:\n")
+    t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+    wait_blocked_writing(t)
+    t.type("\x04")
+    wait_until(lambda: not t.unsent and t.holds_input(), "the terminal to hold Ctrl-D")
+    t.type("3\r")
+    shown = wait_reading_keys(t, start, "Ctrl-D, 3 and Enter")
+    assert t.process.poll() is not None, \
+        f"after Ctrl-D, 3 and Enter the program goes on, the world reset " \
+        f"{shown.count('Mundo dos retângulos resetado.')} times: {shown[-120:]!r}"
+    status = t.finish()
+    shown = t.text()[start:]
+    assert status == 0 and shown.endswith("Saindo...\n") and "resetado" not in shown, \
+        f"after Ctrl-D, 3 and Enter the program ended with status {status}: {shown[-120:]!r}"
+
+
+@check("paste_holding_ctrl_c")
+def paste_holding_ctrl_c(program):
+    """A paste that holds a Ctrl-C byte, short or far longer than one read, runs none of its
+    lines: the batch is dropped, nothing of the rest is an answer, and nothing is made."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    for filler in (0, 3000):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        start = t.mark
+        creates = "".join(f"create {k % 70},{k % 20}+1,1\r" for k in range(filler))
+        t.type(paste("create 1,1+1,1\rcre\x03ate 2,2+1,1\r" + creates +
+                     "\r1\rcreate 40,1+3,3\r\r"))
+        shown = wait_reading_keys(t, start, "a paste holding Ctrl-C", lambda shown: shown.endswith(
+            PROMPT) and "Lote cancelado" in shown)
+        ran = {text: shown.count(text) for text in ("Opcao invalida!", "Retângulo criado",
+                                                    "Gravidade aplicada.", "Lote cancelado")}
+        assert ran == {"Opcao invalida!": 0, "Retângulo criado": 0, "Gravidade aplicada.": 0,
+                       "Lote cancelado": 1} and shown.endswith(PROMPT), \
+            f"a paste of {filler + 5} lines holding Ctrl-C gave {ran}, the screen ending " \
+            f"{shown[-60:]!r}"
+        t.mark = len(t.text()) - len(PROMPT)
+        made = empty_world(t)
+        assert not made, f"a paste of {filler + 5} lines holding Ctrl-C made {made}"
+    leave(t)
+
+
+def signal_pending(pid, number):
+    """Whether the signal is sent to the process and not yet taken by it."""
+    with open(f"/proc/{pid}/status") as status:
+        masks = re.findall(r"^(?:SigPnd|ShdPnd):\s*([0-9a-f]+)$", status.read(), re.M)
+    return any(int(mask, 16) >> (number - 1) & 1 for mask in masks)
+
+
+@check("interrupt_signal_while_editing")
+def interrupt_signal_while_editing(program):
+    """kill -INT while a batch line is edited acts at once as Ctrl-C there (the batch dropped,
+    the menu again), and is not kept: a pasted batch of three creates after it runs whole."""
+    t = Terminal(program)
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    t.type("create 9")
+    t.expect("create 9")
+    t.wait_editing()
+    pid = t.process.pid
+    before = bytes_written(pid)
+    os.kill(pid, signal.SIGINT)
+    t.wait_for(lambda: not signal_pending(pid, signal.SIGINT) and t.asleep(),
+               "the program to take SIGINT and wait for keys again")
+    assert bytes_written(pid) > before, \
+        "kill -INT while a batch line was edited was taken, and nothing was written: " \
+        "the program waits for keys on the same line"
+    t.expect("Lote cancelado: nenhum comando foi executado.\n")
+    t.expect(PROMPT)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    start = t.mark
+    t.type(paste("create 0,0+2,2\rcreate 10,0+2,2\rcreate 20,0+2,2\r\r"))
+    shown = wait_reading_keys(t, start, "kill -INT and a pasted batch")
+    outcomes = messages(shown)
+    assert outcomes == ["Retângulo criado com sucesso."] * 3 and "Gravidade aplicada." in shown, \
+        f"after kill -INT a pasted batch of three creates gave {outcomes} and " \
+        f"{shown.count('Gravidade aplicada.')} gravity: {shown[-120:]!r}"
+    t.expect(PROMPT)
+    leave(t)
+
+
+@check("narrowed_and_widened")
+def narrowed_and_widened(program):
+    """On a real screen, 130 letters at the menu of an 80x40 pane, narrowed to 20 columns and to
+    widths from 21 down to 4, widened back to 80 each time: the rows after the menu are the
+    prompt and the line alone, no stale copy of the line or of the prompt above them."""
+    screen = Screen(80, 40, program_folder(program))
+    screen.start(program)
+    pid = screen.program()
+    letters = "".join(chr(ord("a") + k % 26) for k in range(130))
+    shown = PROMPT + letters
+    want = [shown[:80], shown[80:]]
+    screen.tmux("send-keys", "-l", letters)
+    wait_drawn(screen, "4. Sair", want, 1, len(want[1]), "the letters")
+    for narrow in (20, 21, 13, 7, 4):
+        for columns in (narrow, 80):
+            before = bytes_written(pid)
+            screen.tmux("resize-window", "-x", str(columns))
+            wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
+                       f"the line drawn again at {columns} columns")
+            screen.take_output()
+        got, first = drawn_after(screen.rows(), "4. Sair")
+        cursor = screen.cursor()
+        assert got == want and cursor == (len(want[1]), first + 1), \
+            f"narrowed to {narrow} columns and widened to 80, the rows after the menu are {got}, " \
+            f"the cursor at {cursor}"
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
+    screen.wait_last(PROMPT.strip(), "the menu's prompt")
+    quit_screen(screen)
+
+
+@check("bg_fg_at_once")
+def bg_fg_at_once(program):
+    """Ctrl-Z, then bg and fg typed at once, many times: fg may land while the program, continued
+    in the background, takes the terminal back; each time it ends up reading keys in the
+    foreground, never stopped again, and the line is kept."""
+    rounds = 20
+    t = shell_terminal()
+    pid = start_under_shell(t, program)
+    t.type("1\r")
+    t.expect(BATCH_PROMPT)
+    wait_editor_modes(t)
+    t.type("ab")
+    t.expect("ab")
+    for k in range(rounds):
+        t.type("\x1a")
+        t.expect("Stopped")
+        t.expect(SHELL_PROMPT)
+        t.type("bg\rfg\r")
+        t.expect("fg\n")
+        start = t.mark
+
+        def settled():
+            """Reading keys in the foreground, or stopped again with the shell's prompt back."""
+            if SHELL_PROMPT in t.text()[start:]:
+                return True
+            return os.tcgetpgrp(t.master) == os.getpgid(pid) and waits_for_input(pid) and \
+                not local_modes(t) & (termios.ICANON | termios.ECHO)
+        t.wait_for(settled, "the program to read keys in the foreground")
+        shown = t.text()[start:]
+        assert SHELL_PROMPT not in shown, \
+            f"round {k + 1}: after bg and fg at once the program stopped again: {shown!r}"
+        t.type("X")
+        t.expect("X")
+    t.wait_editing()
+    start = t.mark
+    t.type("\r\r")
+    t.expect("Gravidade aplicada.\n")
+    got = re.findall(r"Comando desconhecido: (.*)\n", t.text()[start:t.mark])
+    assert got == ["ab" + "X" * rounds], f"after {rounds} stops the line left {got}"
+    t.expect(PROMPT)
+    wait_editor_modes(t)
+    t.type("4\r")
+    t.expect(SHELL_PROMPT)
+
+
+@check("c1_controls")
+def c1_controls(program):
+    """An 8-bit CSI (U+009B) is dropped with its parameters and final byte, as ESC [ is; so are an
+    8-bit OSC and DCS with their strings, and a C1 control alone."""
+    expect_lines_left(program, [("ab\u009b2Jc", "abc"), ("ab\u009b?25l\u009b1;5Hc", "abc"),
+                                ("ab\u009d0;title\x07c", "abc"),
+                                ("ab\u0090>|XTerm(388)\x1b\\c", "abc"), ("ab\u0085c", "abc")])
+
+
+@check("paste_keeps_modes")
+def paste_keeps_modes(program):
+    """A pasted run of 3,000 answers is taken with no change of the terminal's modes between its
+    lines: under strace, the whole session sets the modes a few times (taken at the first
+    prompt, given back at the end), not once or twice a line."""
+    if shutil.which("strace") is None:
+        raise Skipped("strace is not installed")
+    answers = 3000
+    with tempfile.TemporaryDirectory() as folder:
+        log = os.path.join(folder, "ioctl")
+        probe = subprocess.run(["strace", "-o", os.devnull, "true"], stderr=subprocess.PIPE)
+        if probe.returncode != 0:
+            raise Skipped(f"strace cannot trace here: {probe.stderr.decode().strip()}")
+        t = Terminal(["strace", "-o", log, "-e", "trace=ioctl", program])
+        t.expect(PROMPT)
+        t.wait_editing()
+        t.type(paste("9\r" * answers))
+        t.wait_for(lambda: t.raw.count(b"Opcao invalida!") >= answers, f"{answers} answers")
+        t.expect(PROMPT)
+        leave(t)
+        with open(log) as traced:
+            sets = sum(1 for line in traced if re.match(r"ioctl\(0, [^,]*\bTCSETS", line))
+    assert 0 < sets <= 4, f"{answers} pasted lines set the terminal's modes {sets} times"
+
+
+# What the line shows as it is typed, on a real screen read back with its attributes: the rest of
+# a command's form and a suggestion drawn faint after the text, the marks on typed text, NO_COLOR.
+PLAIN = frozenset()
+
+
+def styled_after(screen, marker):
+    """The rows after the last one that ends with marker, as runs of (text, attributes)."""
+    rows = screen.rows()
+    first = drawn_after(rows, marker)[1]
+    styled = screen.styled_rows()[first:]
+    while styled and not styled[-1]:
+        styled.pop()
+    return styled, first
+
+
+def wait_shown(screen, marker, want, column, what):
+    """Waits until the line after marker is the one row of runs want (text and attributes), the
+    cursor at column; want's attributes may be a function that says whether they are right."""
+    # The screen's plain trailing spaces are cut (styled_runs), so the wanted ones are too.
+    if want and want[-1][1] == PLAIN:
+        want = want[:-1] + [(want[-1][0].rstrip(), PLAIN)]
+
+    def right(runs):
+        return len(runs) == len(want) and all(
+            text == wanted and (style(attributes) if callable(style) else attributes == style)
+            for (text, attributes), (wanted, style) in zip(runs, want))
+
+    def ready(rows):
+        shown, first = styled_after(screen, marker)
+        return len(shown) == 1 and right(shown[0]) and screen.cursor() == (column, first)
+    screen.wait(ready, f"{what}: {want}, the cursor at column {column}; shown "
+                f"{styled_after(screen, marker)[0]}")
+
+
+def faint(attributes):
+    return "faint" in attributes
+
+
+def marked(attributes):
+    return "underline" in attributes or "colour" in attributes
+
+
+def batch_screen(program, environment=""):
+    screen = Screen(80, 25, program_folder(program))
+    screen.start(program, environment)
+    screen.tmux("send-keys", "1", "Enter")
+    screen.wait_last(BATCH_PROMPT, "the batch prompt")
+    return screen
+
+
+def type_anew(screen, keys):
+    """Clears the line (Ctrl-U) and types keys."""
+    screen.tmux("send-keys", "C-u")
+    screen.tmux("send-keys", "-l", keys)
+
+
+@check("form_shown")
+def form_shown(program):
+    """At the batch prompt, once a command's keyword and a space are typed, the rest of its form is
+    drawn faint after the cursor, what is typed taken out of it, nothing once it is complete; it
+    is never inserted (Enter runs what was typed and draws the line without it), and the part that
+    does not fit the row is cut, the row's last column left free."""
+    screen = batch_screen(program)
+    cases = [("create ", "x,y+l,h"), ("create 10,", "y+l,h"), ("create 10,-", "y+l,h"),
+             ("moveleft ", "x,y+p"), ("moveright 1,1", "+p"), ("merge ", "x1,y1+x2,y2"),
+             ("mergePossivel 1,1+", "x2,y2")]
+    for typed, rest in cases:
+        type_anew(screen, typed)
+        wait_shown(screen, BATCH_PROMPT, [(typed, PLAIN), (rest, faint)], len(typed), typed)
+    type_anew(screen, "create 0,0+1,1")
+    wait_shown(screen, BATCH_PROMPT, [("create 0,0+1,1", PLAIN)], 14, "a complete form")
+    type_anew(screen, "create 0,0+1")
+    wait_shown(screen, BATCH_PROMPT, [("create 0,0+1", PLAIN), (",h", faint)], 12, "the last field")
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: styled_after(screen, BATCH_PROMPT)[0][:1] == [[
+        ("create 0,0+1", PLAIN)]], "the entered line without its form")
+    # Cut at the row's end: the line and what fits of its form on one row of 80 columns, the last
+    # column free, nothing below.
+    long = "create" + " " * 71
+    screen.tmux("send-keys", "-l", long)
+    wait_shown(screen, "create 0,0+1", [(long, PLAIN), ("x,", faint)], 77, "the form cut")
+    screen.tmux("send-keys", "C-u", "Enter")
+    screen.wait(lambda rows: "Erro: Formato de comando 'create' inválido. Use: create x,y+l,h"
+                in rows and last_row(rows) == PROMPT.strip(), "the line run as typed")
+    quit_screen(screen)
+
+
+@check("marks_shown")
+def marks_shown(program):
+    """At the batch prompt a keyword that is no command's is marked once a space follows it, and
+    the arguments from the first character that the command's form cannot take, wherever the
+    cursor is; the line entered is left unmarked."""
+    screen = batch_screen(program)
+    cases = [("craete ", "", "craete "), ("craete 1,1+1,1", "", "craete 1,1+1,1"),
+             ("create 1,a", "create 1,", "a"), ("create 1;2+3", "create 1", ";2+3"),
+             ("moveleft 2147483648", "moveleft 214748364", "8")]
+    for typed, right, wrong in cases:
+        type_anew(screen, typed)
+        want = ([(right, PLAIN)] if right else []) + [(wrong, marked)]
+        wait_shown(screen, BATCH_PROMPT, want, len(typed), typed)
+    # Moved left, the cursor inside the mark: the mark stays.
+    screen.tmux("send-keys", "Left", "Left")
+    wait_shown(screen, BATCH_PROMPT, [("moveleft 214748364", PLAIN), ("8", marked)], 17,
+               "the cursor moved into the line")
+    # Entered, the line is left as typed, unmarked.
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: styled_after(screen, BATCH_PROMPT)[0][:1] == [[
+        ("moveleft 2147483648", PLAIN)]], "the entered line unmarked")
+    screen.tmux("send-keys", "C-c")
+    screen.wait(lambda rows: "Lote cancelado: nenhum comando foi executado." in rows and
+                last_row(rows) == PROMPT.strip(), "the dropped batch")
+    quit_screen(screen)
+
+
+@check("suggestion_taken")
+def suggestion_taken(program):
+    """The newest earlier line of the same prompt that begins with what is typed is drawn faint
+    after it, instead of the form; it goes at a key that does not match it and comes back when the
+    text matches again; Alt-f takes a word of it, Right the rest, End and Ctrl-F all of it, and
+    Enter runs what was taken."""
+    screen = batch_screen(program)
+    for line in ("create 3,0+2,2", "create 9,0+1,1"):
+        screen.tmux("send-keys", "-l", line)
+        screen.tmux("send-keys", "Enter")
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: rows.count("Retângulo criado com sucesso.") == 2 and
+                last_row(rows) == PROMPT.strip(), "the first batch run")
+    screen.wait_editing()
+    screen.tmux("send-keys", "1", "Enter")
+    screen.wait_last(BATCH_PROMPT, "the second batch")
+    screen.tmux("send-keys", "-l", "create 3")
+    wait_shown(screen, BATCH_PROMPT, [("create 3", PLAIN), (",0+2,2", faint)], 8, "an older line")
+    type_anew(screen, "cr")
+    wait_shown(screen, BATCH_PROMPT, [("cr", PLAIN), ("eate 9,0+1,1", faint)], 2, "the newest")
+    screen.tmux("send-keys", "-l", "x")
+    wait_shown(screen, BATCH_PROMPT, [("crx", PLAIN)], 3, "a key that does not match")
+    screen.tmux("send-keys", "BSpace")
+    wait_shown(screen, BATCH_PROMPT, [("cr", PLAIN), ("eate 9,0+1,1", faint)], 2, "back again")
+    screen.tmux("send-keys", "M-f")
+    wait_shown(screen, BATCH_PROMPT, [("create", PLAIN), (" 9,0+1,1", faint)], 6, "Alt-f")
+    screen.tmux("send-keys", "Right")
+    wait_shown(screen, BATCH_PROMPT, [("create 9,0+1,1", PLAIN)], 14, "Right")
+    for key in ("End", "C-f"):
+        type_anew(screen, "create 3")
+        wait_shown(screen, BATCH_PROMPT, [("create 3", PLAIN), (",0+2,2", faint)], 8, key)
+        screen.tmux("send-keys", key)
+        wait_shown(screen, BATCH_PROMPT, [("create 3,0+2,2", PLAIN)], 14, key)
+    screen.tmux("send-keys", "Enter", "Enter")
+    screen.wait(lambda rows: "Erro: Já existe um retângulo nessas coordenadas." in rows and
+                last_row(rows) == PROMPT.strip(), "the taken line run")
+    quit_screen(screen)
+
+
+@check("no_color")
+def no_color(program):
+    """The form drawn faint and a mark underlined: in colour at a terminal that has it, with
+    NO_COLOR set and not empty without colour; with TERM=vt100, which has no faint text and no
+    colour, the marks underlined and no form at all."""
+    def shown(environment, form, mark):
+        screen = batch_screen(program, environment)
+        screen.tmux("send-keys", "-l", "create ")
+        want = [("create ", PLAIN)] + ([("x,y+l,h", form)] if form else [])
+        wait_shown(screen, BATCH_PROMPT, want, 7, f"{environment}the form")
+        type_anew(screen, "craete ")
+        wait_shown(screen, BATCH_PROMPT, [("craete ", mark)], 7, f"{environment}the mark")
+        screen.tmux("send-keys", "C-c")
+        screen.wait(lambda rows: last_row(rows) == PROMPT.strip(), "the menu's prompt")
+        quit_screen(screen)
+        screen.close()
+    shown("", lambda a: {"faint", "colour"} <= a, lambda a: {"underline", "colour"} <= a)
+    shown("NO_COLOR= ", lambda a: {"faint", "colour"} <= a, lambda a: {"underline", "colour"} <= a)
+    shown("NO_COLOR=1 ", frozenset({"faint"}), frozenset({"underline"}))
+    shown("TERM=vt100 ", None, frozenset({"underline"}))
 
 
 if __name__ == "__main__":

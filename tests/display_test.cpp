@@ -1,0 +1,342 @@
+#include "display.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "screen_model.h"
+#include "utf8.h"
+
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// A display whose writes are read back from a pipe and applied to a screen model, two lines of
+// earlier output above the line ("o" and "p", one row at any width).
+class Drawn {
+public:
+    Drawn(std::size_t columns, std::size_t rows) : screen(columns, rows)
+    {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        int ends[2] = {-1, -1};
+        EXPECT_EQ(0, ::pipe(ends));
+        read_ = ends[0];
+        write_ = ends[1];
+        ::fcntl(read_, F_SETFL, O_NONBLOCK);
+        display = std::make_unique<Display>(write_);
+        screen.feed("o\r\np\r\n");
+    }
+    ~Drawn()
+    {
+        ::close(read_);
+        ::close(write_);
+    }
+    Drawn(const Drawn&) = delete;
+    Drawn& operator=(const Drawn&) = delete;
+
+    // Draws frame at the screen's width and applies what was written; gives what was written.
+    std::string draw(const Frame& frame)
+    {
+        display->draw(frame, static_cast<int>(screen.columns()));
+        return take();
+    }
+
+    std::string take()
+    {
+        std::string written;
+        char bytes[1 << 16];
+        ssize_t n = 0;
+        while ((n = ::read(read_, bytes, sizeof bytes)) > 0) {
+            written.append(bytes, static_cast<std::size_t>(n));
+        }
+        screen.feed(written);
+        return written;
+    }
+
+    ScreenModel screen;
+    std::unique_ptr<Display> display;
+
+private:
+    int read_ = -1;
+    int write_ = -1;
+};
+
+// The letters of text: each character with the marks of no width after it, and the byte each
+// starts at.
+std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_view text)
+{
+    std::vector<std::pair<std::string, std::size_t>> letters;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const Utf8 c = decodeUtf8(text.substr(at), false);
+        const std::string bytes(text.substr(at, c.length));
+        if (wcwidth(static_cast<wchar_t>(c.code)) == 0 && !letters.empty()) {
+            letters.back().first += bytes;
+        } else {
+            letters.emplace_back(bytes, at);
+        }
+        at += c.length;
+    }
+    return letters;
+}
+
+// What is wrong with the screen, or "": the two earlier lines kept, then from the third row the
+// prompt and the text letter by letter, the marked ones underlined, then a beginning of the hint
+// on the text's last row, faint, and nothing else anywhere; the cursor on the letter at the
+// cursor, or just after the text.
+std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
+{
+    if (screen.cells(0)[0].glyph != "o" || screen.cells(1)[0].glyph != "p") {
+        return "the output above the line was overwritten";
+    }
+    struct Shown {
+        const ScreenModel::Cell* cell;
+        std::size_t row;
+        std::size_t column;
+    };
+    std::vector<Shown> shown;
+    for (std::size_t r = 2; r < screen.height(); ++r) {
+        for (std::size_t k = 0; k < screen.columns(); ++k) {
+            const ScreenModel::Cell& cell = screen.cells(r)[k];
+            if (!cell.glyph.empty()) {
+                shown.push_back({&cell, r, k});
+            }
+        }
+    }
+    const auto prompt = lettersOf(frame.prompt);
+    const auto text = lettersOf(frame.text);
+    const bool shaded = frame.shade != Shade::none;
+    const auto hint = shaded ? lettersOf(frame.hint) : decltype(text){};
+    const std::size_t typed = prompt.size() + text.size();
+    if (shown.size() < typed || shown.size() > typed + hint.size()) {
+        return "the screen shows " + std::to_string(shown.size()) + " letters, not " +
+               std::to_string(typed) + " and at most " + std::to_string(hint.size()) +
+               " of the hint";
+    }
+    std::size_t cursorRow = 2;
+    std::size_t cursorColumn = 0;
+    bool cursorFound = false;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const ScreenModel::Cell& cell = *shown[k].cell;
+        const bool inText = k >= prompt.size() && k < typed;
+        const auto& want = k < prompt.size() ? prompt[k]
+                           : inText          ? text[k - prompt.size()]
+                                             : hint[k - typed];
+        if (cell.glyph != want.first) {
+            return "letter " + std::to_string(k) + " is '" + cell.glyph + "', not '" + want.first +
+                   "'";
+        }
+        const bool marked =
+            shaded && inText && frame.markFrom != kNone && want.second >= frame.markFrom;
+        if (cell.underline != marked || cell.faint != (k >= typed)) {
+            return "letter " + std::to_string(k) + " has the wrong attributes";
+        }
+        if (inText && !cursorFound && want.second >= frame.cursor) {
+            cursorFound = true;
+            cursorRow = shown[k].row;
+            cursorColumn = shown[k].column;
+        }
+        if (k + 1 == typed && !cursorFound) {
+            const std::size_t width =
+                wcwidth(static_cast<wchar_t>(decodeUtf8(cell.glyph, false).code)) == 2 ? 2 : 1;
+            cursorRow = shown[k].row;
+            cursorColumn = shown[k].column + width;
+            if (cursorColumn >= screen.columns()) {
+                ++cursorRow;
+                cursorColumn = 0;
+            }
+        }
+    }
+    for (std::size_t k = typed + 1; k < shown.size(); ++k) {
+        if (shown[k].row != shown[typed].row) {
+            return "the hint wraps";
+        }
+    }
+    if (screen.row() != cursorRow || screen.column() != cursorColumn) {
+        return "the cursor is at " + std::to_string(screen.row()) + "," +
+               std::to_string(screen.column()) + ", not " + std::to_string(cursorRow) + "," +
+               std::to_string(cursorColumn);
+    }
+    return "";
+}
+
+const char* const kLetters[] = {
+    "a", "b", "z", " ", ",", "\xc3\xa9", "e\xcc\x81", "\xe4\xb8\x96", "\xe7\x95\x8c", "\xc3\xa7"};
+const char* const kPrompts[] = {"", "Escolha uma opcao: ", "\xe4\xb8\x96> "};
+const char* const kHints[] = {"", "x,y+l,h", "\xe4\xb8\x96\xe7\x95\x8c abc", "y+l,h"};
+
+// The screen's rows that are not empty, for a failure's message: "." an empty cell, "_" padding,
+// "+" a row that goes on into the next.
+std::string dump(const ScreenModel& screen)
+{
+    std::string rows;
+    for (std::size_t r = 0; r < screen.height(); ++r) {
+        std::string row;
+        bool any = false;
+        for (const ScreenModel::Cell& cell : screen.cells(r)) {
+            any = any || !cell.glyph.empty();
+            row += cell.padding ? "_" : cell.widePart ? "" : cell.glyph.empty() ? "." : cell.glyph;
+        }
+        if (any || screen.wrapped(r) || r == screen.row()) {
+            rows += std::to_string(r) + (screen.wrapped(r) ? "+ " : "  ") + row + "\n";
+        }
+    }
+    return rows;
+}
+
+// A letter boundary of text, at random.
+std::size_t boundary(std::mt19937& random, std::string_view text)
+{
+    const auto letters = lettersOf(text);
+    const std::size_t k = random() % (letters.size() + 1);
+    return k == letters.size() ? text.size() : letters[k].second;
+}
+
+}  // namespace
+
+// Random edits, hints, marks and widths from 2 to 200 columns (a wide letter takes two), and
+// resizes between them that the terminal rewraps: after each drawing the screen shows the earlier
+// output, the prompt and the line once, with the cursor in place, and no row of an earlier drawing.
+TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
+{
+    for (unsigned seed = 0; seed < 250; ++seed) {
+        std::mt19937 random(seed);
+        const auto width = [&random] {
+            return random() % 3 == 0 ? 2 + random() % 8 : 2 + random() % 199;
+        };
+        Drawn drawn(width(), 800);
+        const std::string prompt = kPrompts[random() % 3];
+        std::string text;
+        for (int step = 0; step < 12; ++step) {
+            const std::size_t at = boundary(random, text);
+            if (random() % 4 == 0 && !text.empty()) {
+                text.erase(at, lettersOf(text.substr(at)).empty()
+                                   ? 0
+                                   : lettersOf(text.substr(at)).front().first.size());
+            } else {
+                std::string inserted;
+                for (std::size_t n = random() % 40; n > 0; --n) {
+                    inserted += kLetters[random() % 10];
+                }
+                text.insert(at, inserted);
+            }
+            if (random() % 3 == 0) {
+                const std::size_t to = width();
+                const std::size_t above = drawn.display->rowsAboveRewrapped(to);
+                const std::string was = dump(drawn.screen);
+                drawn.screen.resize(to);
+                ASSERT_EQ(drawn.screen.row() - 2, above) << "seed " << seed << ", step " << step
+                                                         << ", from " << was << " to " << to << "\n"
+                                                         << dump(drawn.screen);
+            }
+            Frame frame;
+            frame.prompt = prompt;
+            frame.text = text;
+            frame.cursor = boundary(random, text);
+            frame.hint = kHints[random() % 4];
+            frame.markFrom = random() % 2 == 0 ? kNone : boundary(random, text);
+            frame.shade = static_cast<Shade>(random() % 3);
+            drawn.draw(frame);
+            const std::string wrong = wrongOnScreen(drawn.screen, frame);
+            ASSERT_EQ("", wrong) << "seed " << seed << ", step " << step << ", "
+                                 << drawn.screen.columns() << " columns, text '" << text << "'\n"
+                                 << dump(drawn.screen);
+        }
+    }
+}
+
+// Narrowing to each width from 1 to 200 and widening back, with a line of 130 letters after the
+// menu's prompt, the cursor at its end or its start: only the prompt and the line are left.
+TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
+{
+    const std::string text(130, 'q');
+    for (const std::size_t cursor : {text.size(), std::size_t{0}}) {
+        for (std::size_t columns = 1; columns <= 200; ++columns) {
+            Drawn drawn(80, 800);
+            Frame frame;
+            frame.prompt = "Escolha uma opcao: ";
+            frame.text = text;
+            frame.cursor = cursor;
+            drawn.draw(frame);
+            for (const std::size_t to : {columns, std::size_t{80}}) {
+                drawn.screen.resize(to);
+                drawn.draw(frame);
+                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
+                    << "at " << to << " columns, after " << columns << ", cursor " << cursor;
+            }
+        }
+    }
+}
+
+// A terminal that keeps the cursor's row when narrowed (tmux) pushes the line's first rows into
+// its history, where no cursor goes: told where the cursor is, the display goes on from the rows
+// left on the screen, and once widened, the history back on the screen, the line is there once.
+TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
+{
+    const std::string text(130, 'q');
+    for (const int narrow : {4, 13, 20, 21}) {
+        for (const std::size_t pushed : {1U, 3U, 8U}) {
+            Drawn drawn(80, 800);
+            Frame frame;
+            frame.prompt = "Escolha uma opcao: ";
+            frame.text = text;
+            frame.cursor = text.size();
+            drawn.draw(frame);
+            drawn.screen.resize(static_cast<std::size_t>(narrow));
+            drawn.screen.scrollIntoHistory(pushed);
+            drawn.display->draw(frame, narrow, drawn.screen.row() + 1);
+            drawn.take();
+            drawn.screen.resize(80);
+            drawn.display->draw(frame, 80, drawn.screen.row() + 1);
+            drawn.take();
+            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
+                << "narrowed to " << narrow << ", " << pushed << " rows pushed\n"
+                << dump(drawn.screen);
+        }
+    }
+}
+
+// A redraw writes from the first letter that changed, and a move of the cursor writes no letter.
+TEST(Display, WritesOnlyWhatChanged)
+{
+    Drawn drawn(40, 50);
+    Frame frame;
+    frame.prompt = "Escolha uma opcao: ";
+    frame.text = "abcdefghijklmnopqrstuvwxyz0123456789";
+    frame.cursor = frame.text.size();
+    EXPECT_NE(std::string::npos, drawn.draw(frame).find("Escolha"));
+    frame.cursor = 3;
+    EXPECT_EQ(std::string::npos, drawn.draw(frame).find_first_of("abcdefghijklmnopqrstuvwxyz0"));
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789!";
+    frame.text = text;
+    frame.cursor = text.size();
+    const std::string written = drawn.draw(frame);
+    EXPECT_EQ(std::string::npos, written.find("Escolha"));
+    EXPECT_EQ(std::string::npos, written.find("abc"));
+    EXPECT_NE(std::string::npos, written.find('!'));
+    EXPECT_EQ("", wrongOnScreen(drawn.screen, frame));
+}
+
+// Control characters are drawn as ^X, a tab as spaces to the next stop, and text that is not
+// UTF-8 not at all; the hint is cut where the row ends.
+TEST(Display, DrawsControlsTabsAndACutHint)
+{
+    Drawn drawn(12, 10);
+    Frame frame;
+    frame.text = "a\x01\tb\xff";
+    frame.cursor = frame.text.size();
+    frame.hint = "0123456789";
+    drawn.draw(frame);
+    std::string row;
+    for (const ScreenModel::Cell& cell : drawn.screen.cells(2)) {
+        row += cell.glyph.empty() ? "." : cell.glyph;
+    }
+    EXPECT_EQ("a^A     b01.", row);
+    EXPECT_TRUE(drawn.screen.cells(2)[9].faint);
+    EXPECT_FALSE(drawn.screen.cells(2)[8].faint);
+}

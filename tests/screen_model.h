@@ -1,0 +1,310 @@
+// screen_model: a terminal's screen as a test reads it back: the bytes the display writes are
+// applied as a terminal that wraps at its rows' ends applies them, and a resize rewraps the
+// lines as tmux does, so that a test sees what a person would.
+#pragma once
+
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "utf8.h"
+
+class ScreenModel {
+public:
+    struct Cell {
+        std::string glyph;       // a letter and its marks; empty when nothing was written
+        bool widePart = false;   // the right half of a wide letter
+        bool padding = false;    // left blank at a row's end by a wide letter moved down
+        bool faint = false;      // SGR 2
+        bool underline = false;  // SGR 4
+    };
+
+    ScreenModel(std::size_t columns, std::size_t rows)
+        : columns_(columns), rows_(rows, std::vector<Cell>(columns)), wrapped_(rows)
+    {
+    }
+
+    std::size_t columns() const { return columns_; }
+    std::size_t row() const { return y_; }
+    std::size_t column() const { return x_; }
+    const std::vector<Cell>& cells(std::size_t row) const { return rows_[row]; }
+    bool wrapped(std::size_t row) const { return wrapped_[row]; }
+    std::size_t height() const { return rows_.size(); }
+
+    // Applies bytes as the terminal would.
+    void feed(std::string_view bytes)
+    {
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            const char c = bytes[at];
+            if (c == '\033' && at + 1 < bytes.size() && bytes[at + 1] == '[') {
+                std::size_t end = at + 2;
+                while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) {
+                    ++end;
+                }
+                control(bytes.substr(at + 2, end - at - 2), bytes[end]);
+                at = end + 1;
+                continue;
+            }
+            if (c == '\r') {
+                x_ = 0;
+                pending_ = false;
+                ++at;
+                continue;
+            }
+            if (c == '\n') {
+                wrapped_[y_] = false;
+                lineFeed();
+                ++at;
+                continue;
+            }
+            const Utf8 letter = decodeUtf8(bytes.substr(at), false);
+            const std::size_t length = letter.length > 0 ? letter.length : 1;
+            const int width = letter.code < 0 ? 1 : wcwidth(static_cast<wchar_t>(letter.code));
+            put(std::string(bytes.substr(at, length)), width < 0 ? 1 : width);
+            at += length;
+        }
+    }
+
+    // Puts the screen's first count rows into the history above it, as tmux does when a narrowed
+    // screen's rows would push the cursor down: the cursor goes up with the rows.
+    void scrollIntoHistory(std::size_t count)
+    {
+        for (std::size_t k = 0; k < count && y_ > 0; ++k) {
+            history_.push_back(rows_.front());
+            historyWrapped_.push_back(wrapped_.front());
+            rows_.erase(rows_.begin());
+            wrapped_.erase(wrapped_.begin());
+            rows_.emplace_back(columns_);
+            wrapped_.push_back(false);
+            --y_;
+        }
+    }
+
+    // A resize to the given width, the lines rewrapped (the history's too, which comes back on
+    // the screen) and the cursor kept on its letter.
+    void resize(std::size_t columns)
+    {
+        const std::size_t height = rows_.size();
+        rows_.insert(rows_.begin(), history_.begin(), history_.end());
+        wrapped_.insert(wrapped_.begin(), historyWrapped_.begin(), historyWrapped_.end());
+        y_ += history_.size();
+        history_.clear();
+        historyWrapped_.clear();
+        struct Line {
+            std::vector<Cell> cells;  // the letters, left halves only
+            std::size_t cursor = static_cast<std::size_t>(-1);
+        };
+        std::vector<Line> lines(1);
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            std::size_t used = columns_;
+            if (!wrapped_[r]) {
+                while (used > 0 && rows_[r][used - 1].glyph.empty() &&
+                       !rows_[r][used - 1].widePart) {
+                    --used;
+                }
+            }
+            for (std::size_t k = 0; k < columns_; ++k) {
+                if (r == y_ && k == (pending_ ? columns_ : x_)) {
+                    lines.back().cursor = lines.back().cells.size();
+                }
+                if (k < used && !rows_[r][k].widePart && !rows_[r][k].padding) {
+                    lines.back().cells.push_back(rows_[r][k]);
+                }
+            }
+            if (r == y_ && pending_) {
+                lines.back().cursor = lines.back().cells.size();
+            }
+            if (!wrapped_[r]) {
+                lines.emplace_back();
+            }
+        }
+        columns_ = columns;
+        rows_.assign(1, std::vector<Cell>(columns));
+        wrapped_.assign(1, false);
+        x_ = 0;
+        y_ = 0;
+        pending_ = false;
+        for (std::size_t n = 0; n < lines.size() && rows_.size() <= height; ++n) {
+            for (std::size_t k = 0; k <= lines[n].cells.size(); ++k) {
+                if (k == lines[n].cursor) {
+                    if (x_ == columns_) {  // after a full row: at the next row's start
+                        wrapped_.back() = true;
+                        newRow();
+                    }
+                    cursorRow_ = rows_.size() - 1;
+                    cursorColumn_ = x_;
+                }
+                if (k == lines[n].cells.size()) {
+                    break;
+                }
+                const Cell& cell = lines[n].cells[k];
+                const std::size_t width = letterWidth(cell.glyph);
+                if (x_ + width > columns_ && x_ > 0) {
+                    for (std::size_t p = x_; p < columns_; ++p) {
+                        rows_.back()[p].padding = true;
+                    }
+                    wrapped_.back() = true;
+                    newRow();
+                }
+                rows_.back()[x_] = cell;
+                if (width == 2 && x_ + 1 < columns_) {
+                    rows_.back()[x_ + 1].widePart = true;
+                }
+                x_ += width;
+                if (x_ >= columns_ && k + 1 < lines[n].cells.size()) {
+                    wrapped_.back() = true;
+                    newRow();
+                }
+            }
+            newRow();
+        }
+        rows_.resize(height, std::vector<Cell>(columns));
+        wrapped_.resize(height);
+        x_ = cursorColumn_;
+        y_ = cursorRow_;
+    }
+
+private:
+    static std::size_t letterWidth(const std::string& glyph)
+    {
+        const Utf8 letter = decodeUtf8(glyph, false);
+        const int width = letter.code < 0 ? 1 : wcwidth(static_cast<wchar_t>(letter.code));
+        return width == 2 ? 2 : 1;
+    }
+
+    void newRow()
+    {
+        rows_.emplace_back(columns_);
+        wrapped_.push_back(false);
+        x_ = 0;
+    }
+
+    void lineFeed()
+    {
+        pending_ = false;
+        if (y_ + 1 == rows_.size()) {
+            rows_.erase(rows_.begin());
+            wrapped_.erase(wrapped_.begin());
+            rows_.emplace_back(columns_);
+            wrapped_.push_back(false);
+        } else {
+            ++y_;
+        }
+    }
+
+    void put(const std::string& glyph, int width)
+    {
+        if (width == 0) {
+            const std::size_t left = pending_ ? x_ : (x_ > 0 ? x_ - 1 : 0);
+            Cell& cell =
+                rows_[y_][left].widePart && left > 0 ? rows_[y_][left - 1] : rows_[y_][left];
+            cell.glyph += glyph;
+            return;
+        }
+        if (pending_) {
+            wrapped_[y_] = true;
+            x_ = 0;
+            lineFeed();
+        }
+        if (width == 2 && x_ + 2 > columns_ && columns_ > 1) {
+            rows_[y_][x_].padding = true;
+            wrapped_[y_] = true;
+            x_ = 0;
+            lineFeed();
+        }
+        Cell& cell = rows_[y_][x_];
+        cell = Cell{glyph, false, false, faint_, underline_};
+        if (width == 2 && x_ + 1 < columns_) {
+            rows_[y_][x_ + 1] = Cell{"", true, false, faint_, underline_};
+        }
+        x_ += static_cast<std::size_t>(width);
+        if (x_ >= columns_) {
+            x_ = columns_ - 1;
+            pending_ = true;
+        }
+    }
+
+    void control(std::string_view parameters, char final)
+    {
+        std::size_t n = 0;
+        bool given = false;
+        for (const char c : parameters) {
+            if (c >= '0' && c <= '9') {
+                n = n * 10 + static_cast<std::size_t>(c - '0');
+                given = true;
+            }
+        }
+        const std::size_t count = given && n > 0 ? n : 1;
+        switch (final) {
+            case 'A':
+                y_ = y_ >= count ? y_ - count : 0;
+                break;
+            case 'B':
+                y_ = y_ + count < rows_.size() ? y_ + count : rows_.size() - 1;
+                break;
+            case 'C':
+                x_ = x_ + count < columns_ ? x_ + count : columns_ - 1;
+                break;
+            case 'D':
+                x_ = x_ >= count ? x_ - count : 0;
+                break;
+            case 'J':
+                for (std::size_t r = y_; r < rows_.size(); ++r) {
+                    for (std::size_t k = r == y_ ? x_ : 0; k < columns_; ++k) {
+                        rows_[r][k] = Cell{};
+                    }
+                    wrapped_[r] = false;
+                }
+                break;
+            case 'K':
+                for (std::size_t k = x_; k < columns_; ++k) {
+                    rows_[y_][k] = Cell{};
+                }
+                wrapped_[y_] = false;
+                break;
+            case 'H':
+                x_ = 0;
+                y_ = 0;
+                break;
+            case 'm':
+                if (parameters.empty() || parameters == "0") {
+                    faint_ = false;
+                    underline_ = false;
+                }
+                for (std::size_t k = 0; k < parameters.size(); ++k) {
+                    const bool first = k == 0 || parameters[k - 1] == ';';
+                    const bool last = k + 1 == parameters.size() || parameters[k + 1] == ';';
+                    if (first && last && parameters[k] == '2') {
+                        faint_ = true;
+                    } else if (first && last && parameters[k] == '4') {
+                        underline_ = true;
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+        if (final == 'J' && parameters == "2") {
+            for (std::size_t r = 0; r < rows_.size(); ++r) {
+                rows_[r].assign(columns_, Cell{});
+                wrapped_[r] = false;
+            }
+        }
+        pending_ = pending_ && final == 'm';  // a move or an erase ends the wait to wrap
+    }
+
+    std::size_t columns_;
+    std::vector<std::vector<Cell>> rows_;
+    std::vector<bool> wrapped_;  // the row goes on into the next
+    std::vector<std::vector<Cell>> history_;
+    std::vector<bool> historyWrapped_;
+    std::size_t x_ = 0;
+    std::size_t y_ = 0;
+    bool pending_ = false;  // a letter was written in the last column: the next wraps
+    bool faint_ = false;
+    bool underline_ = false;
+    std::size_t cursorRow_ = 0;
+    std::size_t cursorColumn_ = 0;
+};
