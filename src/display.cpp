@@ -93,10 +93,9 @@ void addCells(std::vector<Display::Cell>& cells, std::string_view text, char att
                 cells.back().bytes.append(bytes);
                 continue;
             }
-            if (width == 0) {
-                cell.bytes = " ";  // a mark with no letter before it is drawn on a space
-            }
-            cell.bytes += bytes;
+            // A mark with no letter before it is drawn on a space.
+            cell.bytes.assign(width == 0 ? 1 : 0, ' ');
+            cell.bytes.append(bytes.data(), bytes.size());
             cell.width = width > 0 ? static_cast<std::size_t>(width) : 1;
         }
         cells.push_back(std::move(cell));
