@@ -1606,7 +1606,10 @@ def paste_keeps_modes(program):
         probe = subprocess.run(["strace", "-o", os.devnull, "true"], stderr=subprocess.PIPE)
         if probe.returncode != 0:
             raise Skipped(f"strace cannot trace here: {probe.stderr.decode().strip()}")
-        t = Terminal(["strace", "-o", log, "-e", "trace=ioctl", program])
+        # A sanitizer build's leak check cannot run under a tracer: it is left out.
+        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8",
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        t = Terminal(["strace", "-o", log, "-e", "trace=ioctl", program], env=env)
         t.expect(PROMPT)
         t.wait_editing()
         t.type(paste("9\r" * answers))
