@@ -1370,9 +1370,8 @@ def pasted_batch_cut_by_ctrl_c(program):
         taken = len(re.findall(PASTED_BATCH_LINE, shown, re.M))
         assert "Gravidade aplicada." not in shown and "Lote cancelado" in shown, \
             f"after Ctrl-C {how} in a pasted batch {taken} of its {PASTED_LINES} lines were " \
-            f"shown, then " \
-            f"{shown.count('Gravidade aplicada.')} gravity and {shown.count('Lote cancelado')} " \
-            f"batches dropped"
+            f"shown, then {shown.count('Gravidade aplicada.')} gravity and " \
+            f"{shown.count('Lote cancelado')} batches dropped"
         t.mark = len(t.text()) - len(PROMPT)
         made = empty_world(t)
         assert not made, f"after Ctrl-C {how} in a pasted batch the world holds {made}"
@@ -1458,11 +1457,11 @@ def paste_holding_ctrl_c(program):
                                                     "Gravidade aplicada.", "Lote cancelado")}
         assert ran == {"Opcao invalida!": 0, "Retângulo criado": 0, "Gravidade aplicada.": 0,
                        "Lote cancelado": 1} and shown.endswith(PROMPT), \
-            f"a paste of {filler + 5} lines holding Ctrl-C gave {ran}, the screen ending " \
+            f"a paste of {filler + 6} lines holding Ctrl-C gave {ran}, the screen ending " \
             f"{shown[-60:]!r}"
         t.mark = len(t.text()) - len(PROMPT)
         made = empty_world(t)
-        assert not made, f"a paste of {filler + 5} lines holding Ctrl-C made {made}"
+        assert not made, f"a paste of {filler + 6} lines holding Ctrl-C made {made}"
     leave(t)
 
 
