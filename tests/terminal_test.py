@@ -1646,7 +1646,7 @@ def bg_fg_at_once(program):
 def c1_controls(program):
     """An 8-bit CSI (U+009B) is dropped with its parameters and final byte, as ESC [ is; so are an
     8-bit OSC and DCS with their strings, and a C1 control alone."""
-    expect_lines_left(program, [("ab\u009b2Jc", "abc"), ("ab\u009b?25l\u009b1;5Hc", "abc"),
+    expect_lines_left(program, [("ab\u009b2Jc", "abc"), ("ab\u009b?64;1;2cc", "abc"),
                                 ("ab\u009d0;title\x07c", "abc"),
                                 ("ab\u0090>|XTerm(388)\x1b\\c", "abc"), ("ab\u0085c", "abc")])
 
