@@ -209,28 +209,46 @@ private:
             display_.forget();
             draw();
         }
-        const auto columns = static_cast<std::size_t>(terminalColumns(outFd_));
-        if (take(Noted::resize) || display_.drawnColumns() != columns) {
-            // Rewrapped, the line may start above the screen's top: the terminal says how many
-            // rows of it the screen still shows above the cursor.
+        // Rewrapped, the line may start above the screen's top: the terminal says how many rows
+        // of it the screen still shows above the cursor. An answer that comes after another
+        // resize is of no use: the terminal is asked again.
+        for (bool resized = take(Noted::resize);;) {
+            const int columns = width();
+            if (!resized && display_.drawnColumns() == static_cast<std::size_t>(columns)) {
+                break;
+            }
             std::size_t row = 0;
-            if (display_.drawnColumns() != 0 && display_.drawnColumns() != columns) {
+            if (display_.drawnColumns() != 0 &&
+                display_.drawnColumns() != static_cast<std::size_t>(columns)) {
                 display_.askCursorPlace();
                 row = reader_.takeCursorRow(kAnswerWaitMs);
+                if (width() != columns) {
+                    continue;
+                }
             }
-            draw(row);
+            draw(row, columns);
+            resized = take(Noted::resize);
         }
         return std::nullopt;
     }
 
-    void draw(std::size_t screenRow = 0)
+    // The terminal's width; 80 columns where it does not tell.
+    int width() const
+    {
+        const int columns = terminalColumns(outFd_);
+        return columns > 0 ? columns : 80;
+    }
+
+    // Draws the line for the terminal's width, or the given one (once read), the cursor on the
+    // screen's row screenRow when it is known.
+    void draw(std::size_t screenRow = 0, int columns = 0)
     {
         Frame frame;
         frame.prompt = prompt_;
         frame.text = line_.text;
         frame.cursor = line_.cursor;
         frame.shade = shade_;
-        display_.draw(frame, terminalColumns(outFd_), screenRow);
+        display_.draw(frame, columns > 0 ? columns : width(), screenRow);
     }
 
     // The line drawn as it is, then left: marker shown after it, and the row ended when newline.

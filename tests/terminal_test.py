@@ -1286,10 +1286,10 @@ def wide_letters_after_resize(program):
         screen.tmux("resize-window", "-x", str(columns))
         wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
                    f"the line drawn again at {columns} columns")
-        screen.take_output()
-        rows = screen.rows()
-        assert drawn_once(rows, columns), \
-            f"at {columns} columns the line is not drawn once after the menu: {rows}"
+        # The program asks the terminal where the cursor is before it draws: what the screen
+        # shows is waited for.
+        screen.wait(lambda rows: drawn_once(rows, columns),
+                    f"the line drawn once after the menu at {columns} columns")
     screen.tmux("send-keys", "Enter")
     screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
     screen.wait_last(PROMPT.strip(), "the menu's prompt")
@@ -1527,11 +1527,10 @@ def narrowed_and_widened(program):
             wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
                        f"the line drawn again at {columns} columns")
             screen.take_output()
-        got, first = drawn_after(screen.rows(), "4. Sair")
-        cursor = screen.cursor()
-        assert got == want and cursor == (len(want[1]), first + 1), \
-            f"narrowed to {narrow} columns and widened to 80, the rows after the menu are {got}, " \
-            f"the cursor at {cursor}"
+        # The program asks the terminal where the cursor is before it draws: what the screen
+        # shows is waited for.
+        wait_drawn(screen, "4. Sair", want, 1, len(want[1]),
+                   f"narrowed to {narrow} columns and widened to 80, the prompt and the line alone")
     screen.tmux("send-keys", "Enter")
     screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
     screen.wait_last(PROMPT.strip(), "the menu's prompt")
