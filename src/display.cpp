@@ -55,12 +55,14 @@ void advance(std::size_t& row, std::size_t& column, std::size_t width, std::size
 }
 
 // The cells of text, in UTF-8, with the given attribute from the byte markFrom on: a letter and
-// the marks of no width that follow it are one cell; a control character is drawn as ^X (a tab
+// the marks of no width that follow it are one cell (a mark with no letter of the text before it
+// has a space of its own); a control character is drawn as ^X (a tab
 // is laid out later), and bytes that are not UTF-8 are not drawn. Gives the cell the byte cursor
 // falls in, when it is in text.
 void addCells(std::vector<Display::Cell>& cells, std::string_view text, char attribute,
               std::size_t markFrom, std::size_t cursor, std::size_t& cursorCell)
 {
+    const std::size_t first = cells.size();
     std::size_t at = 0;
     while (at < text.size()) {
         const Utf8 c = decodeUtf8(text.substr(at), false);
@@ -86,13 +88,15 @@ void addCells(std::vector<Display::Cell>& cells, std::string_view text, char att
             cell.width = 2;
         } else {
             const int width = wcwidth(static_cast<wchar_t>(c.code));
-            if (width == 0 && !cells.empty() && cells.back().attribute == shown &&
+            if (width == 0 && cells.size() > first && cells.back().attribute == shown &&
                 cells.back().bytes != "\t") {
                 cells.back().bytes.append(bytes);
                 continue;
             }
-            cell.bytes = bytes;
-            cell.width = width >= 0 ? static_cast<std::size_t>(width) : 1;
+            // A mark with no letter before it is drawn on a space.
+            cell.bytes.assign(width == 0 ? 1 : 0, ' ');
+            cell.bytes.append(bytes.data(), bytes.size());
+            cell.width = width > 0 ? static_cast<std::size_t>(width) : 1;
         }
         cells.push_back(std::move(cell));
     }

@@ -205,16 +205,25 @@ private:
             display_.forget();
             draw();
         }
-        const auto columns = static_cast<std::size_t>(terminalColumns(outFd_));
-        if (take(Noted::resize) || display_.drawnColumns() != columns) {
-            // Rewrapped, the line may start above the screen's top: the terminal says how many
-            // rows of it the screen still shows above the cursor.
+        // Rewrapped, the line may start above the screen's top: the terminal says how many rows
+        // of it the screen still shows above the cursor. An answer that comes after another
+        // resize is of no use: the terminal is asked again.
+        for (bool resized = take(Noted::resize);;) {
+            const int columns = width();
+            if (!resized && display_.drawnColumns() == static_cast<std::size_t>(columns)) {
+                break;
+            }
             std::size_t row = 0;
-            if (display_.drawnColumns() != 0 && display_.drawnColumns() != columns) {
+            if (display_.drawnColumns() != 0 &&
+                display_.drawnColumns() != static_cast<std::size_t>(columns)) {
                 display_.askCursorPlace();
                 row = reader_.takeCursorRow(kAnswerWaitMs);
+                if (width() != columns) {
+                    continue;
+                }
             }
-            draw(row);
+            draw(row, columns);
+            resized = take(Noted::resize);
         }
         return std::nullopt;
     }
@@ -230,13 +239,20 @@ private:
         return takeSuggestion(line_, suggestion(history_->entries(), line_.text), key);
     }
 
+    // The terminal's width; 80 columns where it does not tell.
+    int width() const
+    {
+        const int columns = terminalColumns(outFd_);
+        return columns > 0 ? columns : 80;
+    }
+
     // The line drawn as it stands, with what it shows beside its text (hints.h) as far as the
-    // terminal can show it apart from typed text (termkind.h); screenRow as Display::draw takes
-    // it.
-    void draw(std::size_t screenRow = 0) { drawLine(true, screenRow); }
+    // terminal can show it apart from typed text (termkind.h), for the terminal's width or the
+    // given one (once read), the cursor on the screen's row screenRow when it is known.
+    void draw(std::size_t screenRow = 0, int columns = 0) { drawLine(true, screenRow, columns); }
 
     // The line drawn, with or without what it shows beside its text.
-    void drawLine(bool hints, std::size_t screenRow)
+    void drawLine(bool hints, std::size_t screenRow, int columns)
     {
         Frame frame;
         frame.prompt = prompt_;
@@ -251,14 +267,14 @@ private:
         frame.shade = emphasis_.colour                     ? Shade::colour
                       : emphasis_.faint || emphasis_.marks ? Shade::plain
                                                            : Shade::none;
-        display_.draw(frame, terminalColumns(outFd_), screenRow);
+        display_.draw(frame, columns > 0 ? columns : width(), screenRow);
     }
 
     // The line drawn as it is, without what was shown beside it, then left: marker shown after
     // it, and the row ended when newline.
     void finishLine(std::string_view marker, bool newline)
     {
-        drawLine(false, 0);
+        drawLine(false, 0, 0);
         display_.finish(marker, newline);
     }
 

@@ -51,23 +51,25 @@ KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
             if (ended_) {
                 return Result::end;
             }
-            if (!wait) {
-                return Result::idle;
-            }
-            if (!readMore(-1) && std::exchange(interrupted_, false)) {
-                return Result::signal;
+            if (!readMore(wait ? -1 : 0)) {
+                if (std::exchange(interrupted_, false)) {
+                    return Result::signal;
+                }
+                if (!wait && !ended_ && error_ == 0) {
+                    return Result::idle;
+                }
             }
             continue;
         }
         const KeyMode mode = fromPaste ? KeyMode::pasting : mode_;
         const DecodedKey decoded = decodeNext(mode, fromPaste);
         if (decoded.length == 0) {
-            if (!wait) {
-                return Result::idle;
-            }
-            if (!readMore(waits_.sequence)) {
+            if (!readMore(wait ? waits_.sequence : 0)) {
                 if (std::exchange(interrupted_, false)) {
                     return Result::signal;
+                }
+                if (!wait && !ended_ && error_ == 0) {
+                    return Result::idle;
                 }
                 waited_ = true;  // taken as far as it came
             }
@@ -134,7 +136,8 @@ Key KeyReader::takeUrgent()
     while (!ended_ && readMore(0)) {
     }
     interrupted_ = false;
-    const std::size_t at = input_.find_first_of(std::string_view("\x03\x1a\x1c", 3));
+    constexpr char urgent[] = {kInterrupt, kSuspend, kQuit};
+    const std::size_t at = input_.find_first_of(std::string_view(urgent, sizeof urgent));
     if (at == std::string::npos) {
         return Key::ignored;
     }

@@ -31,7 +31,7 @@ public:
     explicit KeyReader(int fd, Waits waits);
 
     // Reads until a key is whole, and gives it; without wait, returns Result::idle instead of
-    // waiting for the terminal when no whole key is at hand. Returns Result::signal when a signal
+    // waiting when no whole key is at hand or in the terminal. Returns Result::signal when a signal
     // interrupted the wait for the terminal (call again once it is seen to), end at its end of
     // input, failure (errno set) when a read fails. Ctrl-C (byte 3) inside a paste drops it whole:
     // the rest of it is read, up to its end mark, and dropped, and Ctrl-C is the next key.

@@ -31,8 +31,9 @@ void setTerminationCleanup(void (*cleanup)());
 // resize, a continue and a stop asked from outside (SIGTSTP) are noted; a termination signal
 // (SIGHUP, SIGTERM, SIGQUIT) and a fatal one (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) run the
 // termination cleanup and then end the program as by default. None restarts a read, so that the
-// reader sees a signal at once. A signal that was ignored stays ignored. The noted ones are held
-// but in waitForInput and in a stop.
+// reader sees a signal at once. A signal that was ignored stays ignored. The noted ones, and
+// SIGINT (noted by its own handler, noteInterrupt), are held but in waitForInput and in a stop, so
+// that one that comes just before the wait for the terminal cuts it short.
 class EditingSignals {
 public:
     EditingSignals();

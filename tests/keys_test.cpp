@@ -637,7 +637,7 @@ TEST(Keys, TableEditorAndDocsKnowTheSameKeys)
         EXPECT_TRUE(mark || documented.contains(bytes))
             << shown(bytes) << " (" << keyName(row.key) << ") is not in docs/input.md's table";
 
-        EditedLine line{L"ab cd", 2, L"x"};
+        EditedLine line{"ab cd", 2, "x"};
         const bool own = std::find(std::begin(kEditorsOwnKeys), std::end(kEditorsOwnKeys),
                                    row.key) != std::end(kEditorsOwnKeys);
         EXPECT_TRUE(own || editLine(line, row.key))

@@ -1287,10 +1287,10 @@ def wide_letters_after_resize(program):
         screen.tmux("resize-window", "-x", str(columns))
         wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
                    f"the line drawn again at {columns} columns")
-        screen.take_output()
-        rows = screen.rows()
-        assert drawn_once(rows, columns), \
-            f"at {columns} columns the line is not drawn once after the menu: {rows}"
+        # The program asks the terminal where the cursor is before it draws: what the screen
+        # shows is waited for.
+        screen.wait(lambda rows: drawn_once(rows, columns),
+                    f"the line drawn once after the menu at {columns} columns")
     screen.tmux("send-keys", "Enter")
     screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
     screen.wait_last(PROMPT.strip(), "the menu's prompt")
@@ -1372,9 +1372,8 @@ def pasted_batch_cut_by_ctrl_c(program):
         taken = len(re.findall(PASTED_BATCH_LINE, shown, re.M))
         assert "Gravidade aplicada." not in shown and "Lote cancelado" in shown, \
             f"after Ctrl-C {how} in a pasted batch {taken} of its {PASTED_LINES} lines were " \
-            f"shown, then " \
-            f"{shown.count('Gravidade aplicada.')} gravity and {shown.count('Lote cancelado')} " \
-            f"batches dropped"
+            f"shown, then {shown.count('Gravidade aplicada.')} gravity and " \
+            f"{shown.count('Lote cancelado')} batches dropped"
         t.mark = len(t.text()) - len(PROMPT)
         made = empty_world(t)
         assert not made, f"after Ctrl-C {how} in a pasted batch the world holds {made}"
@@ -1460,11 +1459,11 @@ def paste_holding_ctrl_c(program):
                                                     "Gravidade aplicada.", "Lote cancelado")}
         assert ran == {"Opcao invalida!": 0, "Retângulo criado": 0, "Gravidade aplicada.": 0,
                        "Lote cancelado": 1} and shown.endswith(PROMPT), \
-            f"a paste of {filler + 5} lines holding Ctrl-C gave {ran}, the screen ending " \
+            f"a paste of {filler + 6} lines holding Ctrl-C gave {ran}, the screen ending " \
             f"{shown[-60:]!r}"
         t.mark = len(t.text()) - len(PROMPT)
         made = empty_world(t)
-        assert not made, f"a paste of {filler + 5} lines holding Ctrl-C made {made}"
+        assert not made, f"a paste of {filler + 6} lines holding Ctrl-C made {made}"
     leave(t)
 
 
@@ -1529,67 +1528,126 @@ def narrowed_and_widened(program):
             wait_until(lambda: bytes_written(pid) > before and waits_for_input(pid),
                        f"the line drawn again at {columns} columns")
             screen.take_output()
-        got, first = drawn_after(screen.rows(), "4. Sair")
-        cursor = screen.cursor()
-        assert got == want and cursor == (len(want[1]), first + 1), \
-            f"narrowed to {narrow} columns and widened to 80, the rows after the menu are {got}, " \
-            f"the cursor at {cursor}"
+        # The program asks the terminal where the cursor is before it draws: what the screen
+        # shows is waited for.
+        wait_drawn(screen, "4. Sair", want, 1, len(want[1]),
+                   f"narrowed to {narrow} columns and widened to 80, the prompt and the line alone")
     screen.tmux("send-keys", "Enter")
     screen.wait(lambda rows: "Opcao invalida!" in rows, "the answer refused")
     screen.wait_last(PROMPT.strip(), "the menu's prompt")
     quit_screen(screen)
 
 
+# A shell of the fewest parts, which runs the program as a job of its own on its terminal and takes
+# commands from the named pipe given first, a line each, answering "done" on the second once it
+# has made each: "take" takes the terminal back from the stopped program; "bg" continues it in
+# the background; "fg" gives it the terminal and continues it. Unlike bash, whose fg continues a
+# job only once it has seen it stopped, its fg always continues the program.
+JOB_SHELL = """
+import os, signal, sys
+signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+program = os.fork()
+if program == 0:
+    os.setpgid(0, 0)
+    os.tcsetpgrp(0, os.getpid())
+    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+    os.execv(sys.argv[3], sys.argv[3:])
+try:
+    os.setpgid(program, program)
+except OSError:
+    pass  # the program has already run it
+os.tcsetpgrp(0, program)
+commands = open(sys.argv[1])
+done = open(sys.argv[2], "w", buffering=1)
+for command in commands:
+    for word in command.split():
+        if word == "take":
+            os.tcsetpgrp(0, os.getpgrp())
+        elif word == "fg":
+            os.tcsetpgrp(0, program)
+        if word in ("bg", "fg"):
+            os.killpg(program, signal.SIGCONT)
+    done.write("done\\n")
+os.waitpid(program, 0)
+"""
+
+
+class JobShell:
+    """JOB_SHELL on a terminal of its own, running program."""
+
+    def __init__(self, program, directory):
+        paths = [os.path.join(directory, name) for name in ("commands", "done")]
+        for path in paths:
+            os.mkfifo(path)
+        self.terminal = Terminal([sys.executable, "-c", JOB_SHELL, *paths, program])
+        self.commands = open(paths[0], "w", buffering=1)
+        self.done = os.open(paths[1], os.O_RDONLY)
+
+    def order(self, command):
+        """Has the shell make command, and waits until it has."""
+        self.commands.write(command + "\n")
+        answer = b""
+        until = time.monotonic() + DEADLINE_SECONDS
+        while not answer.endswith(b"done\n"):
+            left = until - time.monotonic()
+            assert left > 0 and select.select([self.done], [], [], left)[0], \
+                f"waited {DEADLINE_SECONDS} s for the shell to make {command!r}"
+            answer += os.read(self.done, 64)
+
+    def close(self):
+        self.commands.close()
+        os.close(self.done)
+
+
 @check("bg_fg_at_once")
 def bg_fg_at_once(program):
-    """Ctrl-Z, then bg and fg typed at once, many times: fg may land while the program, continued
-    in the background, takes the terminal back; each time it ends up reading keys in the
-    foreground, never stopped again, and the line is kept."""
+    """Ctrl-Z, then bg and fg, many times, at once or one order after the other, so that fg may
+    land while the program, continued in the background, takes the terminal back; each time it
+    ends up reading keys in the foreground, never stopped again once fg has continued it, and
+    the line is kept."""
     rounds = 20
-    t = shell_terminal()
-    pid = start_under_shell(t, program)
-    t.type("1\r")
-    t.expect(BATCH_PROMPT)
-    wait_editor_modes(t)
-    t.type("ab")
-    t.expect("ab")
-    for k in range(rounds):
-        t.type("\x1a")
-        t.expect("Stopped")
-        t.expect(SHELL_PROMPT)
-        t.type("bg\rfg\r")
-        t.expect("fg\n")
+    with tempfile.TemporaryDirectory() as directory:
+        shell = JobShell(program, directory)
+        t = shell.terminal
+        pid = program_under(t)
+        t.expect(PROMPT)
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        t.type("ab")
+        t.expect("ab")
+        for k in range(rounds):
+            t.wait_editing()
+            t.type("\x1a")
+            t.wait_for(lambda: process_state(pid) == "T", "the program to stop")
+            shell.order("take")
+            for orders in (["bg fg"] if k % 2 else ["bg", "fg"]):
+                shell.order(orders)
+            t.wait_for(lambda: process_state(pid) == "T" or
+                       (waits_for_input(pid) and not local_modes(t) & termios.ICANON),
+                       "the program to read keys in the foreground")
+            assert process_state(pid) != "T", \
+                f"round {k + 1}: after bg and fg the program stopped again"
+            t.type("X")
+            t.expect("X")
+        t.wait_editing()
         start = t.mark
-
-        def settled():
-            """Reading keys in the foreground, or stopped again with the shell's prompt back."""
-            if SHELL_PROMPT in t.text()[start:]:
-                return True
-            return os.tcgetpgrp(t.master) == os.getpgid(pid) and waits_for_input(pid) and \
-                not local_modes(t) & (termios.ICANON | termios.ECHO)
-        t.wait_for(settled, "the program to read keys in the foreground")
-        shown = t.text()[start:]
-        assert SHELL_PROMPT not in shown, \
-            f"round {k + 1}: after bg and fg at once the program stopped again: {shown!r}"
-        t.type("X")
-        t.expect("X")
-    t.wait_editing()
-    start = t.mark
-    t.type("\r\r")
-    t.expect("Gravidade aplicada.\n")
-    got = re.findall(r"Comando desconhecido: (.*)\n", t.text()[start:t.mark])
-    assert got == ["ab" + "X" * rounds], f"after {rounds} stops the line left {got}"
-    t.expect(PROMPT)
-    wait_editor_modes(t)
-    t.type("4\r")
-    t.expect(SHELL_PROMPT)
+        t.type("\r\r")
+        t.expect("Gravidade aplicada.\n")
+        got = re.findall(r"Comando desconhecido: (.*)\n", t.text()[start:t.mark])
+        assert got == ["ab" + "X" * rounds], f"after {rounds} stops the line left {got}"
+        t.expect(PROMPT)
+        t.type("4\r")
+        t.expect("Saindo...\n")
+        shell.close()
+        status = t.finish()
+    assert status == 0, f"the shell's exit status {status}"
 
 
 @check("c1_controls")
 def c1_controls(program):
     """An 8-bit CSI (U+009B) is dropped with its parameters and final byte, as ESC [ is; so are an
     8-bit OSC and DCS with their strings, and a C1 control alone."""
-    expect_lines_left(program, [("ab\u009b2Jc", "abc"), ("ab\u009b?25l\u009b1;5Hc", "abc"),
+    expect_lines_left(program, [("ab\u009b2Jc", "abc"), ("ab\u009b?64;1;2cc", "abc"),
                                 ("ab\u009d0;title\x07c", "abc"),
                                 ("ab\u0090>|XTerm(388)\x1b\\c", "abc"), ("ab\u0085c", "abc")])
 
@@ -1607,7 +1665,10 @@ def paste_keeps_modes(program):
         probe = subprocess.run(["strace", "-o", os.devnull, "true"], stderr=subprocess.PIPE)
         if probe.returncode != 0:
             raise Skipped(f"strace cannot trace here: {probe.stderr.decode().strip()}")
-        t = Terminal(["strace", "-o", log, "-e", "trace=ioctl", program])
+        # A sanitizer build's leak check cannot run under a tracer: it is left out.
+        env = dict(os.environ, TERM="xterm", LANG="C.UTF-8",
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        t = Terminal(["strace", "-o", log, "-e", "trace=ioctl", program], env=env)
         t.expect(PROMPT)
         t.wait_editing()
         t.type(paste("9\r" * answers))

@@ -1,0 +1,115 @@
+// drawn_frame: what a frame drawn by the display must leave on a screen model, for the tests and
+// the fuzz target that draw: the output above kept, the prompt and the line once, the hint faint
+// on one row, the marked letters underlined, and the cursor where the frame has it.
+#pragma once
+
+#include <cwchar>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "display.h"
+#include "screen_model.h"
+#include "utf8.h"
+
+// The letters of text: each character with the marks of no width after it, and the byte each
+// starts at.
+inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_view text)
+{
+    std::vector<std::pair<std::string, std::size_t>> letters;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const Utf8 c = decodeUtf8(text.substr(at), false);
+        const std::string bytes(text.substr(at, c.length));
+        if (wcwidth(static_cast<wchar_t>(c.code)) == 0 && !letters.empty()) {
+            letters.back().first += bytes;
+        } else if (wcwidth(static_cast<wchar_t>(c.code)) == 0) {
+            letters.emplace_back(" " + bytes, at);  // drawn on a space of its own
+        } else {
+            letters.emplace_back(bytes, at);
+        }
+        at += c.length;
+    }
+    return letters;
+}
+
+// What is wrong with the screen, or "": the two earlier lines kept, then from the third row the
+// prompt and the text letter by letter, the marked ones underlined, then a beginning of the hint
+// on the text's last row, faint, and nothing else anywhere; the cursor on the letter at the
+// cursor, or just after the text.
+inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
+{
+    if (screen.cells(0)[0].glyph != "o" || screen.cells(1)[0].glyph != "p") {
+        return "the output above the line was overwritten";
+    }
+    struct Shown {
+        const ScreenModel::Cell* cell;
+        std::size_t row;
+        std::size_t column;
+    };
+    std::vector<Shown> shown;
+    for (std::size_t r = 2; r < screen.height(); ++r) {
+        for (std::size_t k = 0; k < screen.columns(); ++k) {
+            const ScreenModel::Cell& cell = screen.cells(r)[k];
+            if (!cell.glyph.empty()) {
+                shown.push_back({&cell, r, k});
+            }
+        }
+    }
+    const auto prompt = lettersOf(frame.prompt);
+    const auto text = lettersOf(frame.text);
+    const bool shaded = frame.shade != Shade::none;
+    const auto hint = shaded ? lettersOf(frame.hint) : decltype(text){};
+    const std::size_t typed = prompt.size() + text.size();
+    if (shown.size() < typed || shown.size() > typed + hint.size()) {
+        return "the screen shows " + std::to_string(shown.size()) + " letters, not " +
+               std::to_string(typed) + " and at most " + std::to_string(hint.size()) +
+               " of the hint";
+    }
+    std::size_t cursorRow = 2;
+    std::size_t cursorColumn = 0;
+    bool cursorFound = false;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const ScreenModel::Cell& cell = *shown[k].cell;
+        const bool inText = k >= prompt.size() && k < typed;
+        const auto& want = k < prompt.size() ? prompt[k]
+                           : inText          ? text[k - prompt.size()]
+                                             : hint[k - typed];
+        if (cell.glyph != want.first) {
+            return "letter " + std::to_string(k) + " is '" + cell.glyph + "', not '" + want.first +
+                   "'";
+        }
+        const bool marked = shaded && inText && frame.markFrom != std::string_view::npos &&
+                            want.second >= frame.markFrom;
+        if (cell.underline != marked || cell.faint != (k >= typed)) {
+            return "letter " + std::to_string(k) + " has the wrong attributes";
+        }
+        if (inText && !cursorFound && want.second >= frame.cursor) {
+            cursorFound = true;
+            cursorRow = shown[k].row;
+            cursorColumn = shown[k].column;
+        }
+        if (k + 1 == typed && !cursorFound) {
+            const std::size_t width =
+                wcwidth(static_cast<wchar_t>(decodeUtf8(cell.glyph, false).code)) == 2 ? 2 : 1;
+            cursorRow = shown[k].row;
+            cursorColumn = shown[k].column + width;
+            if (cursorColumn >= screen.columns()) {
+                ++cursorRow;
+                cursorColumn = 0;
+            }
+        }
+    }
+    for (std::size_t k = typed + 1; k < shown.size(); ++k) {
+        if (shown[k].row != shown[typed].row) {
+            return "the hint wraps";
+        }
+    }
+    if (screen.row() != cursorRow || screen.column() != cursorColumn) {
+        return "the cursor is at " + std::to_string(screen.row()) + "," +
+               std::to_string(screen.column()) + ", not " + std::to_string(cursorRow) + "," +
+               std::to_string(cursorColumn);
+    }
+    return "";
+}
