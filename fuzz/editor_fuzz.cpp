@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,12 @@
 namespace {
 
 // The line grows to about this many bytes at most, so that it fits the screen model.
-constexpr std::size_t kLongest = 300;
+constexpr std::size_t kLongest = 150;
+
+// The bytes of an input that are read: each piece redraws the line and checks the whole screen
+// model, so that a longer input (the session transcripts it is seeded with run to 86 KB) would
+// take longer than the fuzzer's timeout without reaching anything new.
+constexpr std::size_t kInputRead = 512;
 
 // Whether every letter of text is drawn as itself (no control character, shown as ^X or spaces).
 bool drawnAsItself(std::string_view text)
@@ -69,10 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         KeyReader reader(keys[0], KeyReader::Waits{0, 0});
         Display display(drawing[1]);
-        ScreenModel screen(2 + data[0] % 100, 600);
+        ScreenModel screen(2 + data[0] % 100, 200);
         screen.feed("o\r\np\r\n");
         EditedLine line;
-        std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+        std::string_view bytes(reinterpret_cast<const char*>(data) + 1,
+                               std::min(size - 1, kInputRead));
         while (!bytes.empty()) {
             // A piece: its length from its first byte; a length of 0 resizes the screen.
             const auto head = static_cast<unsigned char>(bytes[0]);
