@@ -78,8 +78,16 @@ public:
     bool editsLines() const override { return true; }
 
 protected:
-    // The prompt the shell hands over is drawn with the line, not printed.
-    void showPrompt(std::string_view text, std::ostream&) override { prompt_ = text; }
+    // The prompt the shell hands over is drawn with the line, not printed. Once the input has
+    // ended (Ctrl-D in a batch) no line is read to draw it with: it is printed as piped.
+    void showPrompt(std::string_view text, std::ostream& out) override
+    {
+        if (inputEnded_) {
+            Input::showPrompt(text, out);
+            return;
+        }
+        prompt_ = text;
+    }
 
     // The shell's output is sent first. The menu's prompt, read past by an empty line, is asked
     // again and so drawn again. A line dropped at the menu is read again; one dropped in a batch
@@ -119,6 +127,7 @@ protected:
                 return true;
             }
             if (ended == Ended::input) {
+                inputEnded_ = true;
                 return false;
             }
             history.add(line_.text);
@@ -422,6 +431,7 @@ private:
     ReadKey key_;  // the key just read
     EditedLine line_;
     std::string prompt_;
+    bool inputEnded_ = false;
     std::string bytes_;    // the line read, in UTF-8
     std::string lastTab_;  // the line as the last Tab left it
 };

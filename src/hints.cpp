@@ -6,6 +6,7 @@
 
 #include "comando.h"
 #include "text.h"
+#include "utf8.h"
 
 namespace {
 
@@ -103,6 +104,17 @@ FormHint argumentsHint(const StoredLine& stored, std::size_t p, std::string_view
     }
 }
 
+// Whether rest would go on with the last letter of typed (a combining mark, a skin tone, what a
+// zero-width joiner joins): an entry that begins with an "e" typed but goes on to "é" does not
+// begin with the letters typed, and its rest, drawn apart, would show a mark on a space.
+bool continuesLetter(std::string_view typed, std::string_view rest)
+{
+    constexpr std::string_view kZeroWidthJoiner = "\xe2\x80\x8d";
+    const Utf8 next = decodeUtf8(rest, false);
+    return typed.ends_with(kZeroWidthJoiner) ||
+           (next.code >= 0 && joinsPreviousLetter(static_cast<char32_t>(next.code)));
+}
+
 }  // namespace
 
 // The keyword is split off as splitComando splits it: the spaces before it skipped, and only a
@@ -136,7 +148,8 @@ std::string_view suggestion(std::span<const std::string> entries, std::string_vi
         return {};
     }
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-        if (entry->size() > typed.size() && std::string_view(*entry).starts_with(typed)) {
+        if (entry->size() > typed.size() && std::string_view(*entry).starts_with(typed) &&
+            !continuesLetter(typed, std::string_view(*entry).substr(typed.size()))) {
             return std::string_view(*entry).substr(typed.size());
         }
     }

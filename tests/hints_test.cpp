@@ -275,6 +275,13 @@ TEST(Hints, SuggestsTheNewestEarlierLineThatBeginsAsTyped)
         EXPECT_EQ(c.want, suggestion(history, c.typed)) << '"' << c.typed << '"';
     }
     EXPECT_EQ("", suggestion({}, "c"));
+    // Whole letters: a line that goes on with a mark of the last letter typed, or with what a
+    // joiner typed last joins to it, is passed over for an older one.
+    const std::vector<std::string> marked = {"ex1", "e\u0301x", "a1", "a\u200d\U0001F525"};
+    EXPECT_EQ("x1", suggestion(marked, "e"));
+    EXPECT_EQ("x", suggestion(marked, "e\u0301"));
+    EXPECT_EQ("", suggestion(marked, "a\u200d"));
+    EXPECT_EQ("1", suggestion(marked, "a"));
 }
 
 TEST(Hints, TheLineShowsASuggestionBeforeAForm)

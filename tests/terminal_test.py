@@ -398,8 +398,9 @@ def strings_and_reports(program):
 
 @check("fresh_lines")
 def fresh_lines(program):
-    """Ctrl-D in a batch: the batch's output starts on the next line. An empty line at the menu:
-    the prompt is shown again."""
+    """Ctrl-D in a batch: the batch's output starts on the next line, and the menu's prompt comes
+    after it, as piped, with "Saindo..." on a line of its own. An empty line at the menu: the prompt
+    is shown again."""
     t = Terminal(program)
     t.expect(PROMPT)
     for _ in range(2):
@@ -416,6 +417,8 @@ def fresh_lines(program):
     screen = t.text()
     assert re.search(r"create 0,0\+2,2\n(\^D)?\nRetângulo criado com sucesso\.\n", screen), \
         f"after Ctrl-D in a batch the screen shows {screen[screen.rfind('create'):]!r}"
+    assert screen.endswith("4. Sair\n" + PROMPT + "\nSaindo...\n"), \
+        f"after the batch's output the screen ends {screen[-60:]!r}"
 
 
 def blocked_writing(pid):
