@@ -81,6 +81,14 @@ struct Cell {
     }
 };
 
+// The columns a letter that is not a control character takes: 0 for a mark drawn on the letter
+// before it, -1 for one that is not printable. Every letter of ASCII takes one, which is the most
+// of a long pasted line: it is known without asking.
+int widthOf(long code)
+{
+    return code < 0x7f ? 1 : wcwidth(static_cast<wchar_t>(code));
+}
+
 bool isControl(long code)
 {
     return code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0);
@@ -141,7 +149,7 @@ public:
                     cell.width = 2;
                 } else {
                     // A mark with no letter before it is drawn on a space.
-                    const int width = wcwidth(static_cast<wchar_t>(c.code));
+                    const int width = widthOf(c.code);
                     cell.bytes.assign(width == 0 ? 1 : 0, ' ');
                     cell.bytes.append(bytes.data(), bytes.size());
                     cell.width = width > 0 ? static_cast<std::size_t>(width) : 1;
@@ -182,8 +190,7 @@ private:
             const Utf8 c = decodeUtf8(text.substr(at_), false);
             const std::size_t length = c.length > 0 ? c.length : 1;
             if (c.code >= 0) {
-                if (c.code == '\t' || isControl(c.code) ||
-                    wcwidth(static_cast<wchar_t>(c.code)) != 0 ||
+                if (c.code == '\t' || isControl(c.code) || widthOf(c.code) != 0 ||
                     attributeAt(at_) != cell.attribute) {
                     return;
                 }
@@ -391,6 +398,10 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
     }
     moveTo(out, cursorRow, cursorColumn);
     send(out);
+    // A copy that must grow is let go first: the line is not held twice, nor in room for two.
+    if (drawnText_.capacity() < parts.text.size()) {
+        std::string().swap(drawnText_);
+    }
     drawnPrompt_.assign(parts.prompt);
     drawnText_.assign(parts.text);
     drawnHint_.assign(parts.hint);
