@@ -89,6 +89,13 @@ int widthOf(long code)
     return code < 0x7f ? 1 : wcwidth(static_cast<wchar_t>(code));
 }
 
+// The letter at a byte of text; ASCII, the most of a long pasted line, is read at once.
+Utf8 letterAt(std::string_view text, std::size_t at)
+{
+    const auto byte = static_cast<unsigned char>(text[at]);
+    return byte < 0x80 ? Utf8{byte, 1} : decodeUtf8(text.substr(at), false);
+}
+
 bool isControl(long code)
 {
     return code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0);
@@ -119,7 +126,7 @@ public:
                 at_ = 0;
                 continue;
             }
-            const Utf8 c = decodeUtf8(text.substr(at_), false);
+            const Utf8 c = letterAt(text, at_);
             const std::size_t length = c.length > 0 ? c.length : 1;
             if (c.code < 0) {
                 at_ += length;
@@ -187,7 +194,7 @@ private:
     void takeMarks(std::string_view text, Cell& cell)
     {
         while (at_ < text.size()) {
-            const Utf8 c = decodeUtf8(text.substr(at_), false);
+            const Utf8 c = letterAt(text, at_);
             const std::size_t length = c.length > 0 ? c.length : 1;
             if (c.code >= 0) {
                 if (c.code == '\t' || isControl(c.code) || widthOf(c.code) != 0 ||
