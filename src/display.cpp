@@ -186,7 +186,10 @@ private:
 
     char attributeAt(std::size_t at) const
     {
-        return part_ == 2 ? kHint : part_ == 1 && at >= parts_.markFrom ? kMarked : 0;
+        if (part_ == 2) {
+            return kHint;
+        }
+        return part_ == 1 && at >= parts_.markFrom ? kMarked : char{0};
     }
 
     // The marks of no width after the cell's letter, of its attribute, go with it; bytes that are
