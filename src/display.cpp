@@ -259,12 +259,12 @@ constexpr std::size_t kPiece = std::size_t{1} << 16;
 
 // A frame is drawn from the first cell that differs from what is on the screen: the cursor goes
 // there, everything below is erased, the rest is written, and what follows it erased again, all
-// in one write. At the screen's top corner nothing is erased first: an erase from there is of the
-// whole screen, which tmux takes for a clear and scrolls into its history, the rows of the line
-// with it; what was drawn is written over. A row that the
-// text fills to its end is left by the terminal's own wrap when more follows, and by a line end
-// when the text ends there, so that the cursor is never left past a row's last column; a wide
-// letter that does not fit at a row's end is put on the next row after a line end too, as the
+// in one write (pieces of 64 KiB for a line longer than that). At the screen's top corner nothing
+// is erased first: an erase from there is of the whole screen, which tmux takes for a clear and
+// scrolls into its history, the rows of the line with it; what was drawn is written over. A row
+// that the text fills to its end is left by the terminal's own wrap when more follows, and by a
+// line end when the text ends there, so that the cursor is never left past a row's last column; a
+// wide letter that does not fit at a row's end is put on the next row after a line end too, as the
 // terminal would. A redraw that would start at a row's start writes the letter before it again,
 // so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a line
 // end) and keeps nothing of the old one after that letter. What was drawn is kept, so that

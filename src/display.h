@@ -1,5 +1,6 @@
 // display: the prompt and the line drawn on a terminal, with what is shown beside the typed text,
-// each redraw one write, the rows drawn known so that none is left behind.
+// each redraw one write (a line of more than 64 KiB in pieces), the rows drawn known so that none
+// is left behind.
 #pragma once
 
 #include <cstddef>
