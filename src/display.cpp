@@ -54,64 +54,217 @@ void advance(std::size_t& row, std::size_t& column, std::size_t width, std::size
     }
 }
 
-// The cells of text, in UTF-8, with the given attribute from the byte markFrom on: a letter and
-// the marks of no width that follow it are one cell (a mark with no letter of the text before it
-// has a space of its own); a control character is drawn as ^X (a tab
-// is laid out later), and bytes that are not UTF-8 are not drawn. Gives the cell the byte cursor
-// falls in, when it is in text.
-void addCells(std::vector<Display::Cell>& cells, std::string_view text, char attribute,
-              std::size_t markFrom, std::size_t cursor, std::size_t& cursorCell)
+// What a line is drawn from: the prompt, the typed text marked from the byte markFrom on, and the
+// hint (empty when none is drawn).
+struct Parts {
+    std::string_view prompt;
+    std::string_view text;
+    std::string_view hint;
+    std::size_t markFrom = std::string_view::npos;
+};
+
+// A letter, or a run of cells, as drawn: its bytes, its width, whether a wide letter that did not
+// fit at a row's end moved it to the next row, its attribute, where it is, and the byte of its
+// part it starts at.
+struct Cell {
+    std::string bytes;
+    std::size_t width = 0;
+    std::size_t row = 0;
+    std::size_t column = 0;
+    std::size_t start = 0;
+    int part = 0;  // 0 the prompt, 1 the text, 2 the hint
+    bool movedDown = false;
+    char attribute = 0;  // 0 plain, 'h' hint, 'm' marked
+    bool operator==(const Cell& other) const
+    {
+        return bytes == other.bytes && attribute == other.attribute;
+    }
+};
+
+// The columns a letter that is not a control character takes: 0 for a mark drawn on the letter
+// before it, -1 for one that is not printable. Every letter of ASCII takes one, which is the most
+// of a long pasted line: it is known without asking.
+int widthOf(long code)
 {
-    const std::size_t first = cells.size();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const Utf8 c = decodeUtf8(text.substr(at), false);
-        const std::size_t length = c.length > 0 ? c.length : 1;
-        const std::string_view bytes = text.substr(at, length);
-        const char shown = at >= markFrom ? kMarked : attribute;
-        if (at >= cursor && cursorCell == std::string_view::npos) {
-            cursorCell = cells.size();
-        }
-        at += length;
-        if (c.code < 0) {
-            continue;
-        }
-        Display::Cell cell;
-        cell.attribute = shown;
-        if (c.code == '\t') {
-            cell.bytes = "\t";
-        } else if (c.code < 0x20 || c.code == 0x7f) {
-            cell.bytes = {'^', static_cast<char>(c.code ^ 0x40)};
-            cell.width = 2;
-        } else if (c.code >= 0x80 && c.code < 0xa0) {
-            cell.bytes = {'^', static_cast<char>(c.code - 0x40)};  // never a C1 control sent
-            cell.width = 2;
-        } else {
-            const int width = wcwidth(static_cast<wchar_t>(c.code));
-            if (width == 0 && cells.size() > first && cells.back().attribute == shown &&
-                cells.back().bytes != "\t") {
-                cells.back().bytes.append(bytes);
+    return code < 0x7f ? 1 : wcwidth(static_cast<wchar_t>(code));
+}
+
+// The letter at a byte of text; ASCII, the most of a long pasted line, is read at once.
+Utf8 letterAt(std::string_view text, std::size_t at)
+{
+    const auto byte = static_cast<unsigned char>(text[at]);
+    return byte < 0x80 ? Utf8{byte, 1} : decodeUtf8(text.substr(at), false);
+}
+
+bool isControl(long code)
+{
+    return code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0);
+}
+
+// The cells of a line, one at a time, laid out on a terminal of the given width. A letter and the
+// marks of no width that follow it are one cell (a mark with no letter of its part before it has a
+// space of its own); a control character is drawn as ^X, a tab as spaces to the next stop (one
+// space in the hint), and bytes that are not UTF-8 are not drawn. The hint is laid out after the
+// text on its last row, and cut where it would reach the row's last column. Nothing is held but
+// where it is: a copy of a layout goes on from where the original was.
+class Layout {
+public:
+    Layout(const Parts& parts, std::size_t columns) : parts_(parts), columns_(columns) {}
+
+    // Lays out the next cell in cell; false when there is none.
+    bool next(Cell& cell)
+    {
+        while (part_ < 3) {
+            const std::string_view text = source();
+            if (at_ >= text.size()) {
+                if (part_ == 1) {
+                    textCells_ = cells_;
+                    endRow_ = row_;
+                    endColumn_ = column_;
+                }
+                ++part_;
+                at_ = 0;
                 continue;
             }
-            // A mark with no letter before it is drawn on a space.
-            cell.bytes.assign(width == 0 ? 1 : 0, ' ');
-            cell.bytes.append(bytes.data(), bytes.size());
-            cell.width = width > 0 ? static_cast<std::size_t>(width) : 1;
+            const Utf8 c = letterAt(text, at_);
+            const std::size_t length = c.length > 0 ? c.length : 1;
+            if (c.code < 0) {
+                at_ += length;
+                continue;
+            }
+            cell.start = at_;
+            cell.part = part_;
+            cell.attribute = attributeAt(at_);
+            const std::string_view bytes = text.substr(at_, length);
+            at_ += length;
+            if (c.code == '\t') {
+                if (part_ == 2) {
+                    cell.bytes.assign(1, ' ');
+                    cell.width = 1;
+                } else {
+                    const std::size_t stop = 8 - column_ % 8;
+                    cell.width = stop < columns_ - column_ ? stop : columns_ - column_;
+                    cell.bytes.assign(cell.width, ' ');
+                }
+            } else {
+                if (c.code < 0x20 || c.code == 0x7f) {
+                    cell.bytes = {'^', static_cast<char>(c.code ^ 0x40)};
+                    cell.width = 2;
+                } else if (c.code >= 0x80 && c.code < 0xa0) {
+                    cell.bytes = {'^',
+                                  static_cast<char>(c.code - 0x40)};  // never a C1 control sent
+                    cell.width = 2;
+                } else {
+                    // A mark with no letter before it is drawn on a space.
+                    const int width = widthOf(c.code);
+                    cell.bytes.assign(width == 0 ? 1 : 0, ' ');
+                    cell.bytes.append(bytes.data(), bytes.size());
+                    cell.width = width > 0 ? static_cast<std::size_t>(width) : 1;
+                }
+                takeMarks(text, cell);
+            }
+            if (!place(cell)) {
+                part_ = 3;
+                return false;
+            }
+            ++cells_;
+            return true;
         }
-        cells.push_back(std::move(cell));
+        return false;
     }
-}
+
+    // Known once the text is laid out: its cells with the prompt's, and where it ends.
+    std::size_t textCells() const { return textCells_; }
+    std::size_t endRow() const { return endRow_; }
+    std::size_t endColumn() const { return endColumn_; }
+
+private:
+    std::string_view source() const
+    {
+        return part_ == 0 ? parts_.prompt : part_ == 1 ? parts_.text : parts_.hint;
+    }
+
+    char attributeAt(std::size_t at) const
+    {
+        if (part_ == 2) {
+            return kHint;
+        }
+        return part_ == 1 && at >= parts_.markFrom ? kMarked : char{0};
+    }
+
+    // The marks of no width after the cell's letter, of its attribute, go with it; bytes that are
+    // not UTF-8 between them are passed over.
+    void takeMarks(std::string_view text, Cell& cell)
+    {
+        while (at_ < text.size()) {
+            const Utf8 c = letterAt(text, at_);
+            const std::size_t length = c.length > 0 ? c.length : 1;
+            if (c.code >= 0) {
+                if (c.code == '\t' || isControl(c.code) || widthOf(c.code) != 0 ||
+                    attributeAt(at_) != cell.attribute) {
+                    return;
+                }
+                cell.bytes.append(text.substr(at_, length));
+            }
+            at_ += length;
+        }
+    }
+
+    // Puts the cell at the next place, as the terminal would; false for a hint's cell that does not
+    // fit, since the row's last column stays free: the cursor is never left waiting to wrap.
+    bool place(Cell& cell)
+    {
+        if (part_ == 2) {
+            if (column_ + cell.width >= columns_) {
+                return false;
+            }
+            cell.movedDown = false;
+            cell.row = row_;
+            cell.column = column_;
+            column_ += cell.width;
+            return true;
+        }
+        cell.movedDown = column_ > 0 && column_ + cell.width > columns_;
+        if (cell.movedDown) {
+            ++row_;
+            column_ = 0;
+        }
+        cell.row = row_;
+        cell.column = column_;
+        column_ += cell.width;
+        if (column_ >= columns_) {
+            ++row_;
+            column_ = 0;
+        }
+        return true;
+    }
+
+    Parts parts_;
+    std::size_t columns_;
+    int part_ = 0;
+    std::size_t at_ = 0;
+    std::size_t row_ = 0;
+    std::size_t column_ = 0;
+    std::size_t cells_ = 0;
+    std::size_t textCells_ = 0;
+    std::size_t endRow_ = 0;
+    std::size_t endColumn_ = 0;
+};
+
+// What is written at once: a redraw of an ordinary line is one write, the first drawing of a line
+// of megabytes is written in pieces of about this size.
+constexpr std::size_t kPiece = std::size_t{1} << 16;
 
 }  // namespace
 
 // A frame is drawn from the first cell that differs from what is on the screen: the cursor goes
 // there, everything below is erased, the rest is written, and what follows it erased again, all
-// in one write. At the screen's top corner nothing is erased first: an erase from there is of the
-// whole screen, which tmux takes for a clear and scrolls into its history, the rows of the line
-// with it; what was drawn is written over. A row that the
-// text fills to its end is left by the terminal's own wrap when more follows, and by a line end
-// when the text ends there, so that the cursor is never left past a row's last column; a wide
-// letter that does not fit at a row's end is put on the next row after a line end too, as the
+// in one write (pieces of 64 KiB for a line longer than that). At the screen's top corner nothing
+// is erased first: an erase from there is of the whole screen, which tmux takes for a clear and
+// scrolls into its history, the rows of the line with it; what was drawn is written over. A row
+// that the text fills to its end is left by the terminal's own wrap when more follows, and by a
+// line end when the text ends there, so that the cursor is never left past a row's last column; a
+// wide letter that does not fit at a row's end is put on the next row after a line end too, as the
 // terminal would. A redraw that would start at a row's start writes the letter before it again,
 // so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a line
 // end) and keeps nothing of the old one after that letter. What was drawn is kept, so that
@@ -125,7 +278,7 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
         const std::size_t reachable = screenRow > 0 && screenRow - 1 < up ? screenRow - 1 : up;
         out += '\r';
         appendNumbered(out, reachable, 'A');
-        drawn_.clear();
+        drawnCells_ = 0;
         hidden_ = up - reachable;
         row_ = hidden_;
         column_ = 0;
@@ -133,91 +286,93 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
     }
     if (fresh_) {
         out += atTop_ ? "" : "\r";
-        drawn_.clear();
+        drawnCells_ = 0;
         row_ = 0;
         column_ = 0;
         fresh_ = false;
     }
     const bool shaded = frame.shade != Shade::none;
     constexpr std::size_t none = std::string_view::npos;
-    std::vector<Cell> cells;
-    std::size_t cursorCell = none;
-    std::size_t unused = none;
-    addCells(cells, frame.prompt, 0, none, none, unused);
-    addCells(cells, frame.text, 0, shaded ? frame.markFrom : none, frame.cursor, cursorCell);
-    const std::size_t textCells = cells.size();
-    if (cursorCell == none) {
-        cursorCell = textCells;
-    }
+    const Parts parts{frame.prompt, frame.text, shaded ? frame.hint : std::string_view(),
+                      shaded ? frame.markFrom : none};
 
-    std::size_t row = 0;
-    std::size_t column = 0;
-    for (Cell& cell : cells) {
-        if (cell.bytes == "\t") {
-            const std::size_t stop = 8 - column % 8;
-            cell.width = stop < columns - column ? stop : columns - column;
-            cell.bytes.assign(cell.width, ' ');
-        }
-        cell.movedDown = column > 0 && column + cell.width > columns;
-        if (cell.movedDown) {
-            ++row;
-            column = 0;
-        }
-        cell.row = row;
-        cell.column = column;
-        column += cell.width;
-        if (column >= columns) {
-            ++row;
-            column = 0;
-        }
-    }
-    const std::size_t endRow = row;
-    const std::size_t endColumn = column;
-    if (shaded && !frame.hint.empty()) {
-        addCells(cells, frame.hint, kHint, none, none, unused);
-        for (std::size_t k = textCells; k < cells.size(); ++k) {
-            Cell& cell = cells[k];
-            if (cell.bytes == "\t") {
-                cell.bytes = " ";
-                cell.width = 1;
-            }
-            // The last column stays free: the cursor is never left waiting to wrap.
-            if (column + cell.width >= columns) {
-                cells.resize(k);
-                break;
-            }
-            cell.row = row;
-            cell.column = column;
-            column += cell.width;
-        }
-    }
-    auto startOf = [&](std::size_t k) {
-        return k < cells.size() ? std::pair(cells[k].row, cells[k].column)
-                                : std::pair(endRow, endColumn);
-    };
-
+    // The cells that are drawn already are passed over, the new line laid out to its end to know
+    // where its text ends and where the cursor goes, and then laid out again from the first cell
+    // that differs as it is written: nothing of the line is held but its text.
+    Layout now(parts, columns);
+    Layout was(Parts{drawnPrompt_, drawnText_, drawnHint_, drawnMarkFrom_}, columns_);
+    Layout beforeFirst = now;  // the layout before the cell first, and before the one before it
+    Layout beforePrevious = now;
+    Cell cell;
+    Cell old;
     std::size_t first = 0;
-    while (first < cells.size() && first < drawn_.size() && cells[first] == drawn_[first]) {
+    std::size_t cursorCell = none;
+    std::size_t cursorRow = 0;
+    std::size_t cursorColumn = 0;
+    const auto atCursor = [&](const Cell& c, std::size_t k) {
+        if (cursorCell == none && c.part == 1 && c.start >= frame.cursor) {
+            cursorCell = k;
+            cursorRow = c.row;
+            cursorColumn = c.column;
+        }
+    };
+    bool haveNew = now.next(cell);
+    bool haveOld = drawnCells_ > 0 && was.next(old);
+    while (haveNew && haveOld && cell == old) {
+        atCursor(cell, first);
+        beforePrevious = beforeFirst;
+        beforeFirst = now;
         ++first;
+        haveNew = now.next(cell);
+        haveOld = was.next(old);
     }
-    if (first < cells.size() || first < drawn_.size()) {
-        if (first > 0 && first <= textCells) {
-            const auto [r, c] = startOf(first);
-            if (c == 0 && r > 0) {
-                --first;
-            }
+    const bool differs = haveNew || haveOld;
+    std::size_t firstRow = 0;
+    std::size_t firstColumn = 0;
+    std::size_t cells = first;
+    if (haveNew) {
+        firstRow = cell.row;
+        firstColumn = cell.column;
+        do {
+            atCursor(cell, cells);
+            ++cells;
+        } while (now.next(cell));
+    }
+    const std::size_t textCells = now.textCells();
+    const std::size_t endRow = now.endRow();
+    const std::size_t endColumn = now.endColumn();
+    if (!haveNew) {
+        firstRow = endRow;
+        firstColumn = endColumn;
+    }
+    if (cursorCell == none || cursorCell >= textCells) {
+        cursorCell = textCells;
+        cursorRow = endRow;
+        cursorColumn = endColumn;
+    }
+
+    if (differs) {
+        Layout from = beforeFirst;
+        if (first > 0 && first <= textCells && firstColumn == 0 && firstRow > 0) {
+            --first;
+            from = beforePrevious;
         }
-        while (first < cells.size() && cells[first].row < hidden_) {
+        bool have = from.next(cell);
+        while (have && cell.row < hidden_) {
             ++first;
+            have = from.next(cell);
         }
-        const auto [r, c] = startOf(first);
+        const std::size_t r = have ? cell.row : endRow;
+        const std::size_t c = have ? cell.column : endColumn;
         moveTo(out, r, c);
         if (!atTop_ || r != hidden_ || c != 0) {
             out += kEraseBelow;
         }
+        const bool written = have;
+        std::size_t lastRow = 0;
+        std::size_t lastEnd = 0;
         char attribute = 0;
-        for (std::size_t k = first; k < cells.size(); ++k) {
-            const Cell& cell = cells[k];
+        for (std::size_t k = first; have; ++k, have = from.next(cell)) {
             if (k > first && k < textCells && cell.movedDown) {
                 out += kEraseRow;
                 out += "\r\n";
@@ -235,21 +390,33 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
                 attribute = 0;
                 out += "\r\n";
             }
+            lastRow = cell.row;
+            lastEnd = cell.column + cell.width;
+            if (out.size() >= kPiece) {
+                send(out);
+                out.clear();
+            }
         }
         if (attribute != 0) {
             out += kPlain;
         }
         out += kEraseBelow;
-        if (first < cells.size()) {
-            const Cell& last = cells.back();
-            row_ = cells.size() == textCells ? endRow : last.row;
-            column_ = cells.size() == textCells ? endColumn : last.column + last.width;
+        if (written) {
+            row_ = cells == textCells ? endRow : lastRow;
+            column_ = cells == textCells ? endColumn : lastEnd;
         }
     }
-    const auto [r, c] = cursorCell < textCells ? startOf(cursorCell) : std::pair(endRow, endColumn);
-    moveTo(out, r, c);
+    moveTo(out, cursorRow, cursorColumn);
     send(out);
-    drawn_ = std::move(cells);
+    // A copy that must grow is let go first: the line is not held twice, nor in room for two.
+    if (drawnText_.capacity() < parts.text.size()) {
+        std::string().swap(drawnText_);
+    }
+    drawnPrompt_.assign(parts.prompt);
+    drawnText_.assign(parts.text);
+    drawnHint_.assign(parts.hint);
+    drawnMarkFrom_ = parts.markFrom;
+    drawnCells_ = cells;
     textCells_ = textCells;
     endRow_ = endRow;
     endColumn_ = endColumn;
@@ -265,8 +432,15 @@ void Display::askCursorPlace() const
 
 void Display::forget()
 {
-    drawn_.clear();
+    drawnCells_ = 0;
     textCells_ = 0;
+    // A line of megabytes is let go with it; an ordinary one keeps its room for the next.
+    for (std::string* kept : {&drawnPrompt_, &drawnText_, &drawnHint_}) {
+        kept->clear();
+        if (kept->capacity() > kPiece) {
+            kept->shrink_to_fit();
+        }
+    }
     columns_ = 0;
     hidden_ = 0;
     fresh_ = true;
@@ -295,12 +469,12 @@ void Display::showBelow(std::string_view text)
 void Display::finish(std::string_view marker, bool newline)
 {
     std::string out;
-    if (!drawn_.empty()) {
+    if (drawnCells_ > 0) {
         moveTo(out, endRow_, endColumn_);
         out += kEraseBelow;
     }
     out += marker;
-    if (newline && (!marker.empty() || endColumn_ > 0 || endRow_ == 0 || drawn_.empty())) {
+    if (newline && (!marker.empty() || endColumn_ > 0 || endRow_ == 0 || drawnCells_ == 0)) {
         out += "\r\n";
     }
     send(out);
@@ -320,13 +494,16 @@ std::size_t Display::rowsAboveRewrapped(std::size_t columns) const
         row = 0;
         column = 0;
     };
-    for (std::size_t k = 0; k < cursorCell_; ++k) {
-        if (drawn_[k].movedDown) {
+    Layout drawn(Parts{drawnPrompt_, drawnText_, drawnHint_, drawnMarkFrom_}, columns_);
+    Cell cell;
+    for (std::size_t k = 0; k < cursorCell_ && drawn.next(cell); ++k) {
+        if (cell.movedDown) {
             lineEnds();
         }
-        advance(row, column, drawn_[k].width, columns);
+        advance(row, column, cell.width, columns);
     }
-    if (cursorCell_ < textCells_ ? drawn_[cursorCell_].movedDown : endColumn_ == 0 && endRow_ > 0) {
+    if (cursorCell_ < textCells_ ? drawn.next(cell) && cell.movedDown
+                                 : endColumn_ == 0 && endRow_ > 0) {
         lineEnds();
     }
     return rows + row;

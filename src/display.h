@@ -1,5 +1,6 @@
 // display: the prompt and the line drawn on a terminal, with what is shown beside the typed text,
-// each redraw one write, the rows drawn known so that none is left behind.
+// each redraw one write (a line of more than 64 KiB in pieces), the rows drawn known so that none
+// is left behind.
 #pragma once
 
 #include <cstddef>
@@ -64,29 +65,20 @@ public:
     // rewrapped them to the given width.
     std::size_t rowsAboveRewrapped(std::size_t columns) const;
 
-    // A letter or a run of cells as drawn: its bytes, its width, whether a wide letter that did not
-    // fit at a row's end moved it to the next row, and its attribute.
-    struct Cell {
-        std::string bytes;
-        std::size_t width = 0;
-        bool movedDown = false;
-        char attribute = 0;  // 0 plain, 'h' hint, 'm' marked
-        std::size_t row = 0;
-        std::size_t column = 0;
-        bool operator==(const Cell& other) const
-        {
-            return bytes == other.bytes && attribute == other.attribute;
-        }
-    };
-
 private:
     void moveTo(std::string& out, std::size_t row, std::size_t column);
     void send(const std::string& bytes) const;
 
     int fd_;
-    std::vector<Cell> drawn_;    // the prompt's cells and the text's, then the hint's
-    std::size_t textCells_ = 0;  // the prompt's and the text's cells in drawn_
-    std::size_t endRow_ = 0;     // where the text drawn ends
+    // What was drawn, kept as its text so that a long line costs little more than its bytes: the
+    // cells are laid out again from it when they are needed.
+    std::string drawnPrompt_;
+    std::string drawnText_;
+    std::string drawnHint_;  // empty when no hint was drawn
+    std::size_t drawnMarkFrom_ = std::string_view::npos;
+    std::size_t drawnCells_ = 0;  // the prompt's, the text's and the hint's cells drawn
+    std::size_t textCells_ = 0;   // the prompt's and the text's cells of those
+    std::size_t endRow_ = 0;      // where the text drawn ends
     std::size_t endColumn_ = 0;
     std::size_t row_ = 0;  // the cursor, from the first row drawn
     std::size_t column_ = 0;

@@ -2,8 +2,10 @@
 // program holds is counted. Rectangles are made with the nothrow form of new; the replacement here
 // fails while failNothrowAllocations is set and otherwise takes the memory from operator new,
 // which counts what it gives, as delete counts what it takes back.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "display.h"
 #include "line.h"
 #include "main.h"
 #include "reader.h"
@@ -136,6 +139,39 @@ TEST(Allocation, APastedLineIsHeldOnce)
     line.text += '\n';
     EXPECT_EQ(memory, line.text.data());
     std::fclose(terminal);
+}
+
+// A drawn line costs its size too: what was drawn is kept as its text, the first drawing of a long
+// line is written in pieces, a longer one is copied where the shorter was let go first, and the
+// line done, its copy is let go.
+TEST(Allocation, ADrawnLineIsHeldOnce)
+{
+    constexpr std::size_t kSize = 4 << 20;
+    constexpr std::size_t kSlack = 1 << 20;
+    const int terminal = ::open("/dev/null", O_WRONLY);
+    ASSERT_LE(0, terminal);
+    std::string text(kSize, 'a');
+    text.reserve(kSize + 1);
+    const std::size_t before = heldBytes;
+    {
+        Display display(terminal);
+        mostHeldBytes = before;
+        Frame frame;
+        frame.prompt = "> ";
+        frame.text = text;
+        frame.cursor = text.size();
+        display.draw(frame, 80);
+        EXPECT_GE(kSize + kSlack, mostHeldBytes - before);
+        text.replace(kSize / 2, 1, "\xc3\xa9");
+        frame.text = text;
+        frame.cursor = 1;
+        frame.hint = "hint";
+        display.draw(frame, 80);
+        EXPECT_GE(kSize + kSlack, mostHeldBytes - before);
+        display.finish("", true);
+        EXPECT_GE(kSlack, heldBytes - before);
+    }
+    ::close(terminal);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ constexpr std::size_t kNone = std::string_view::npos;
 // earlier output above the line ("o" and "p", one row at any width).
 class Drawn {
 public:
-    Drawn(std::size_t columns, std::size_t rows) : screen(columns, rows)
+    // pipeSize, when not 0, is the room of the pipe: a line longer than a pipe's usual 64 KiB is
+    // written whole before it is read back.
+    Drawn(std::size_t columns, std::size_t rows, int pipeSize = 0) : screen(columns, rows)
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         int ends[2] = {-1, -1};
@@ -29,6 +31,9 @@ public:
         read_ = ends[0];
         write_ = ends[1];
         ::fcntl(read_, F_SETFL, O_NONBLOCK);
+        if (pipeSize > 0) {
+            EXPECT_LE(pipeSize, ::fcntl(write_, F_SETPIPE_SZ, pipeSize));
+        }
         display = std::make_unique<Display>(write_);
         screen.feed("o\r\np\r\n");
     }
@@ -242,4 +247,31 @@ TEST(Display, DrawsControlsTabsAndACutHint)
     EXPECT_EQ("a^A     b01.", row);
     EXPECT_TRUE(drawn.screen.cells(2)[9].faint);
     EXPECT_FALSE(drawn.screen.cells(2)[8].faint);
+}
+
+// A line far longer than the screen's width, and than what is written at once, is drawn whole,
+// marked and with its hint, and drawn again from a letter near its start.
+TEST(Display, DrawsALongLineInPieces)
+{
+    std::string cycle;
+    for (const char* letter : kLetters) {
+        cycle += letter;
+    }
+    std::string text;
+    while (text.size() < 150000) {
+        text += cycle;
+    }
+    Drawn drawn(80, 2200, 1 << 20);
+    Frame frame;
+    frame.prompt = kPrompts[1];
+    frame.text = text;
+    frame.cursor = text.size() / 2 / cycle.size() * cycle.size();
+    frame.markFrom = text.size() / 3 / cycle.size() * cycle.size();
+    frame.hint = kHints[1];
+    drawn.draw(frame);
+    ASSERT_EQ("", wrongOnScreen(drawn.screen, frame));
+    text.replace(0, 1, "\xe4\xb8\x96");
+    frame.text = text;
+    drawn.draw(frame);
+    EXPECT_EQ("", wrongOnScreen(drawn.screen, frame));
 }
