@@ -46,10 +46,11 @@ def run(program, size):
         steps = [(PROMPT, PASTE_START + text + PASTE_END + b"\r"), (b"invalida!", b""),
                  (PROMPT, b"4\r"), (EXIT, b"")]
         shown = b""
-        pending = b""
+        pending = memoryview(b"")
         while steps or pending:
             if not pending and steps and steps[0][0] in shown:
-                seen, pending = steps.pop(0)
+                seen, sent = steps.pop(0)
+                pending = memoryview(sent)  # sent in pieces without copying the rest each time
                 shown = shown[shown.index(seen) + len(seen):]
                 continue
             readable, writable, _ = select.select([master], [master] if pending else [], [], 120)
