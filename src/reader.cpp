@@ -249,16 +249,7 @@ void KeyReader::readPaste()
             break;
         }
         keep(blocks, input_.size() - markBegun(input_));
-        if (ended_) {
-            break;
-        }
-        if (!readMore(waits_.pasteQuiet)) {
-            if (std::exchange(interrupted_, false)) {
-                continue;
-            }
-            if (!ended_) {
-                input_.clear();  // the beginning of an end mark that never came
-            }
+        if (!waitForMorePaste()) {
             break;
         }
     }
@@ -271,6 +262,25 @@ void KeyReader::readPaste()
         paste_.append(block);
         std::string().swap(block);
     }
+}
+
+// Waits for more of a paste, a signal that comes first not ending the wait. False when the paste
+// ends where it is: the input ended, or nothing came for as long as a paste is waited for, when
+// the beginning of an end mark that never came is dropped.
+bool KeyReader::waitForMorePaste()
+{
+    while (!ended_) {
+        if (readMore(waits_.pasteQuiet)) {
+            return true;
+        }
+        if (!std::exchange(interrupted_, false)) {
+            if (!ended_) {
+                input_.clear();
+            }
+            return false;
+        }
+    }
+    return false;
 }
 
 // Moves the first count bytes read into the paste's blocks.
@@ -302,16 +312,7 @@ void KeyReader::dropPasteRest(std::size_t interrupt)
             break;
         }
         input_.erase(0, input_.size() - markBegun(input_));
-        if (ended_) {
-            break;
-        }
-        if (!readMore(waits_.pasteQuiet)) {
-            if (std::exchange(interrupted_, false)) {
-                continue;
-            }
-            if (!ended_) {
-                input_.clear();
-            }
+        if (!waitForMorePaste()) {
             break;
         }
     }

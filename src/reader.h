@@ -66,6 +66,7 @@ public:
 private:
     bool readMore(int waitMs);
     void readPaste();
+    bool waitForMorePaste();
     void dropPasteRest(std::size_t interrupt);
     void keep(std::vector<std::string>& blocks, std::size_t count);
     DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
