@@ -269,13 +269,22 @@ constexpr std::size_t kPiece = std::size_t{1} << 16;
 // so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a line
 // end) and keeps nothing of the old one after that letter. What was drawn is kept, so that
 // a resize finds the rows the terminal rewrapped the line into.
-void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
+void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow,
+                   std::size_t screenRows)
 {
     const std::size_t columns = columnsGiven > 0 ? static_cast<std::size_t>(columnsGiven) : 80;
     std::string out;
-    if (!fresh_ && columns_ != 0 && columns != columns_) {
+    const auto signedRows = [](std::size_t n) { return static_cast<std::ptrdiff_t>(n); };
+    screenRows_ = screenRows;
+    const bool rewrapped = !fresh_ && columns_ != 0 && columns != columns_;
+    if (rewrapped) {
         const std::size_t up = rowsAboveRewrapped(columns);
-        const std::size_t reachable = screenRow > 0 && screenRow - 1 < up ? screenRow - 1 : up;
+        // Without the cursor's row the screen's height bounds what is above it.
+        const std::size_t above = screenRow > 0    ? screenRow - 1
+                                  : screenRows > 0 ? screenRows - 1
+                                                   : up;
+        const std::size_t reachable = above < up ? above : up;
+        top_ = signedRows(above) - signedRows(up);
         out += '\r';
         appendNumbered(out, reachable, 'A');
         drawnCells_ = 0;
@@ -286,6 +295,8 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
     }
     if (fresh_) {
         out += atTop_ ? "" : "\r";
+        // At most at the screen's bottom row; rows written below it scroll it up.
+        top_ = atTop_ || screenRows == 0 ? 0 : signedRows(screenRows) - 1;
         drawnCells_ = 0;
         row_ = 0;
         column_ = 0;
@@ -326,7 +337,7 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
         haveNew = now.next(cell);
         haveOld = was.next(old);
     }
-    const bool differs = haveNew || haveOld;
+    bool differs = haveNew || haveOld;
     std::size_t firstRow = 0;
     std::size_t firstColumn = 0;
     std::size_t cells = first;
@@ -351,6 +362,19 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
         cursorColumn = endColumn;
     }
 
+    // A line that shrinks to fit the screen while its start is in the history above the screen is
+    // drawn anew from the screen's top corner, where its start now is.
+    if (screenRows > 0 && hidden_ > 0 && !rewrapped && endRow < screenRows && endRow < endRow_) {
+        moveTo(out, hidden_, 0);
+        row_ = 0;
+        column_ = 0;
+        hidden_ = 0;
+        top_ = 0;
+        atTop_ = true;
+        first = 0;
+        beforeFirst = Layout(parts, columns);
+        differs = true;
+    }
     if (differs) {
         Layout from = beforeFirst;
         if (first > 0 && first <= textCells && firstColumn == 0 && firstRow > 0) {
@@ -365,7 +389,8 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
         const std::size_t r = have ? cell.row : endRow;
         const std::size_t c = have ? cell.column : endColumn;
         moveTo(out, r, c);
-        if (!atTop_ || r != hidden_ || c != 0) {
+        // Above the line's rows on screen is the screen's top when some are hidden.
+        if (!(atTop_ || hidden_ > 0) || r != hidden_ || c != 0) {
             out += kEraseBelow;
         }
         const bool written = have;
@@ -404,6 +429,7 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow)
         if (written) {
             row_ = cells == textCells ? endRow : lastRow;
             column_ = cells == textCells ? endColumn : lastEnd;
+            reached();
         }
     }
     moveTo(out, cursorRow, cursorColumn);
@@ -530,6 +556,19 @@ void Display::moveTo(std::string& out, std::size_t row, std::size_t column)
     }
     row_ = row;
     column_ = column;
+}
+
+// The rows written to the lowest the cursor has been on: past the screen's bottom row the screen
+// scrolled, and the line's first rows went above its top.
+void Display::reached()
+{
+    if (screenRows_ == 0) {
+        return;
+    }
+    const auto lowest =
+        static_cast<std::ptrdiff_t>(screenRows_) - 1 - static_cast<std::ptrdiff_t>(row_);
+    top_ = lowest < top_ ? lowest : top_;
+    hidden_ = top_ < 0 ? static_cast<std::size_t>(-top_) : 0;
 }
 
 void Display::send(const std::string& bytes) const

@@ -38,8 +38,13 @@ public:
     // terminal rewrapped the line into are found and cleared). screenRow, when it is known (from
     // 1; 0 when not), is the row of the screen the cursor is on after the terminal rewrapped the
     // line: rows of the line that the terminal pushed above the screen's top are then left as
-    // they are, and the line goes on from them.
-    void draw(const Frame& frame, int columns, std::size_t screenRow = 0);
+    // they are, and the line goes on from them. screenRows, when it is known (0 when not), is the
+    // screen's height: the rows of a line taller than the screen that scrolled above its top are
+    // then left as they are too (a change in them is drawn from the screen's top row on), the
+    // cursor on a letter in them is put at the start of the screen's top row, and a line that
+    // shrinks to fit the screen while its start is above the top is drawn anew from the top row.
+    void draw(const Frame& frame, int columns, std::size_t screenRow = 0,
+              std::size_t screenRows = 0);
 
     // Asks the terminal where the cursor is: it answers on its input (ESC [ row ; column R).
     void askCursorPlace() const;
@@ -67,6 +72,7 @@ public:
 
 private:
     void moveTo(std::string& out, std::size_t row, std::size_t column);
+    void reached();
     void send(const std::string& bytes) const;
 
     int fd_;
@@ -84,7 +90,9 @@ private:
     std::size_t column_ = 0;
     std::size_t cursorCell_ = 0;  // the cell the cursor is on (textCells_ at the end)
     std::size_t columns_ = 0;
-    std::size_t hidden_ = 0;  // the line's first rows, above the screen's top
-    bool fresh_ = true;       // nothing drawn since forget(): start at the row's start
-    bool atTop_ = false;      // the line starts at the screen's top corner
+    std::size_t hidden_ = 0;      // the line's first rows, above the screen's top
+    std::size_t screenRows_ = 0;  // the screen's height, 0 when not known
+    std::ptrdiff_t top_ = 0;      // the screen's row of the line's first, at most (screenRows_)
+    bool fresh_ = true;           // nothing drawn since forget(): start at the row's start
+    bool atTop_ = false;          // the line starts at the screen's top corner
 };

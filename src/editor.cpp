@@ -1,5 +1,6 @@
 #include "editor.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -255,6 +256,13 @@ private:
         return columns > 0 ? columns : 80;
     }
 
+    // The terminal's height in rows, or 0 where it does not tell.
+    std::size_t height() const
+    {
+        winsize size{};
+        return ioctl(outFd_, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+    }
+
     // The line drawn as it stands, with what it shows beside its text (hints.h) as far as the
     // terminal can show it apart from typed text (termkind.h), for the terminal's width or the
     // given one (once read), the cursor on the screen's row screenRow when it is known.
@@ -276,7 +284,7 @@ private:
         frame.shade = emphasis_.colour                     ? Shade::colour
                       : emphasis_.faint || emphasis_.marks ? Shade::plain
                                                            : Shade::none;
-        display_.draw(frame, columns > 0 ? columns : width(), screenRow);
+        display_.draw(frame, columns > 0 ? columns : width(), screenRow, height());
     }
 
     // The line drawn as it is, without what was shown beside it, then left: marker shown after

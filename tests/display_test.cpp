@@ -209,6 +209,62 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
     }
 }
 
+// Each row of the screen as its letters, "." for an empty cell.
+std::vector<std::string> rowsOf(const ScreenModel& screen)
+{
+    std::vector<std::string> rows;
+    for (std::size_t r = 0; r < screen.height(); ++r) {
+        std::string row;
+        for (const ScreenModel::Cell& cell : screen.cells(r)) {
+            row += cell.glyph.empty() ? "." : cell.glyph;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A line taller than the screen: its first rows scroll above the screen's top, where no cursor
+// reaches. A change there is drawn from the top row on, the cursor on a letter there is put at the
+// top row's start, and the line cut to nothing is drawn anew at the screen's top.
+TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
+{
+    Drawn drawn(10, 6);  // "o" and "p" above: the line starts on the third row
+    Frame frame;
+    frame.prompt = "> ";
+    std::string text(100, 'x');
+    frame.text = text;
+    frame.cursor = text.size();
+    const auto draw = [&] {
+        drawn.display->draw(frame, 10, 0, 6);
+        drawn.take();
+    };
+    draw();  // 102 cells: 11 rows, the last 6 on the screen
+    const std::string full(10, 'x');
+    std::vector<std::string> want{full, full, full, full, full, "xx........"};
+    EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
+    frame.cursor = 0;  // Home: the start is above the screen, the cursor at the top row's start
+    draw();
+    EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
+    EXPECT_EQ(0U, drawn.screen.row());
+    EXPECT_EQ(0U, drawn.screen.column());
+    text.insert(0, "z");  // the z is in the history; one more x comes into view at the end
+    frame.text = text;
+    frame.cursor = 1;
+    draw();
+    want.back() = "xxx.......";
+    EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
+    EXPECT_EQ(0U, drawn.screen.row());
+    EXPECT_EQ(0U, drawn.screen.column());
+    frame.text = "";  // Ctrl-U: the prompt alone, at the screen's top
+    frame.cursor = 0;
+    draw();
+    const std::string empty(10, '.');
+    want = {"> ........", empty, empty, empty, empty, empty};
+    EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
+    EXPECT_EQ(0U, drawn.screen.row());
+    EXPECT_EQ(2U, drawn.screen.column());
+}
+
 // A redraw writes from the first letter that changed, and a move of the cursor writes no letter.
 TEST(Display, WritesOnlyWhatChanged)
 {
