@@ -1,6 +1,5 @@
 #include "editor.h"
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -257,11 +256,7 @@ private:
     }
 
     // The terminal's height in rows, or 0 where it does not tell.
-    std::size_t height() const
-    {
-        winsize size{};
-        return ioctl(outFd_, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
-    }
+    std::size_t height() const { return static_cast<std::size_t>(terminalRows(outFd_)); }
 
     // The line drawn as it stands, with what it shows beside its text (hints.h) as far as the
     // terminal can show it apart from typed text (termkind.h), for the terminal's width or the

@@ -83,6 +83,12 @@ int terminalColumns(int fd)
     return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
+int terminalRows(int fd)
+{
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+}
+
 void restoreTerminalFromSignal()
 {
     if (modesFd < 0 || !inForeground(modesFd)) {

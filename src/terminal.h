@@ -8,6 +8,9 @@
 // The width in columns of the terminal fd is open on, or 0 when it does not tell.
 int terminalColumns(int fd);
 
+// The height in rows of the terminal fd is open on, or 0 when it does not tell.
+int terminalRows(int fd);
+
 // Puts the shell's modes back and turns bracketed paste off, for a signal handler that ends the
 // program: only calls that cannot wait, so nothing is written while the terminal's output is
 // paused, and nothing is set while the program is in the background.
