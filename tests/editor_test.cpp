@@ -7,6 +7,7 @@
 
 #include <array>
 #include <csignal>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -83,9 +84,22 @@ std::string nextLine(Input& in)
     return line + "<end>";
 }
 
+// The editor on a pty pair, at the output out.
 class Editor : public testing::Test {
 protected:
+    void SetUp() override
+    {
+        if (!pty.opened()) {
+            GTEST_SKIP() << "no pty pair here";
+        }
+        in = openTerminalInput(pty.terminal(), pty.terminal(), out, kKeywords);
+        ASSERT_NE(nullptr, in);
+    }
     void TearDown() override { std::signal(SIGINT, SIG_DFL); }
+
+    Pty pty;
+    std::ostringstream out;
+    std::unique_ptr<Input> in;
 };
 
 }  // namespace
@@ -94,12 +108,6 @@ protected:
 // drawn with it, not written to the shell's output.
 TEST_F(Editor, EditsTheLineTypedAtThePrompt)
 {
-    Pty pty;
-    if (!pty.opened()) {
-        GTEST_SKIP() << "no pty pair here";
-    }
-    std::ostringstream out;
-    const auto in = openTerminalInput(pty.terminal(), pty.terminal(), out, kKeywords);
     in->expect(Prompt::menu, "> ", out);
     pty.type("ab\033[DX\r");
     EXPECT_EQ("aXb\n", nextLine(*in));
@@ -114,12 +122,6 @@ TEST_F(Editor, EditsTheLineTypedAtThePrompt)
 // terminal's own modes come back once the last has been taken, and after a typed menu answer.
 TEST_F(Editor, KeepsItsModesThroughAPaste)
 {
-    Pty pty;
-    if (!pty.opened()) {
-        GTEST_SKIP() << "no pty pair here";
-    }
-    std::ostringstream out;
-    const auto in = openTerminalInput(pty.terminal(), pty.terminal(), out, kKeywords);
     in->expect(Prompt::menu, "> ", out);
     pty.type("\033[200~a\rb\rc\r\033[201~");
     for (const std::string_view want : {"a\n", "b\n"}) {
@@ -141,12 +143,6 @@ TEST_F(Editor, KeepsItsModesThroughAPaste)
 // prompt the batch: the shell is told, and the next line is read from the keys after it.
 TEST_F(Editor, DropsThePasteAtCtrlCTypedWhileItRuns)
 {
-    Pty pty;
-    if (!pty.opened()) {
-        GTEST_SKIP() << "no pty pair here";
-    }
-    std::ostringstream out;
-    const auto in = openTerminalInput(pty.terminal(), pty.terminal(), out, kKeywords);
     in->expect(Prompt::batch, "", out);
     pty.type("\033[200~a\rb\rc\r\033[201~");
     EXPECT_EQ("a\n", nextLine(*in));
