@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "pty_pair.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 2> kKeywords = {"create", "moveright"};
@@ -21,27 +23,15 @@ constexpr std::array<std::string_view, 2> kKeywords = {"create", "moveright"};
 // its writes never wait.
 class Pty {
 public:
-    Pty() : typed_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (typed_ >= 0 && grantpt(typed_) == 0 && unlockpt(typed_) == 0) {
-            terminal_ = ::open(ptsname(typed_), O_RDWR | O_NOCTTY);
-            ::fcntl(typed_, F_SETFL, O_NONBLOCK);
-        }
-    }
-    ~Pty()
-    {
-        ::close(terminal_);
-        ::close(typed_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
+    Pty() { ::fcntl(pair_.typedEnd(), F_SETFL, O_NONBLOCK); }
 
-    bool opened() const { return terminal_ >= 0; }
-    int terminal() const { return terminal_; }
+    bool opened() const { return pair_.opened(); }
+    int terminal() const { return pair_.terminal(); }
 
     void type(std::string_view bytes) const
     {
-        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(typed_, bytes.data(), bytes.size()));
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
+                  ::write(pair_.typedEnd(), bytes.data(), bytes.size()));
     }
 
     // What the editor drew since the last call.
@@ -49,7 +39,7 @@ public:
     {
         char bytes[1 << 16];
         ssize_t n = 0;
-        while ((n = ::read(typed_, bytes, sizeof bytes)) > 0) {
+        while ((n = ::read(pair_.typedEnd(), bytes, sizeof bytes)) > 0) {
             shown_.append(bytes, static_cast<std::size_t>(n));
         }
         return std::exchange(shown_, {});
@@ -59,13 +49,12 @@ public:
     bool canonical() const
     {
         termios modes{};
-        EXPECT_EQ(0, tcgetattr(terminal_, &modes));
+        EXPECT_EQ(0, tcgetattr(terminal(), &modes));
         return (modes.c_lflag & ICANON) != 0;
     }
 
 private:
-    int typed_;
-    int terminal_ = -1;
+    PtyPair pair_;
     std::string shown_;
 };
 

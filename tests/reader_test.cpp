@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "key_names.h"
+#include "pty_pair.h"
 
 using namespace std::literals;
 
@@ -74,29 +75,16 @@ private:
 // other.
 class Pty {
 public:
-    Pty() : typed_(posix_openpt(O_RDWR | O_NOCTTY))
-    {
-        if (typed_ >= 0 && grantpt(typed_) == 0 && unlockpt(typed_) == 0) {
-            read_ = ::open(ptsname(typed_), O_RDWR | O_NOCTTY);
-        }
-    }
-    ~Pty()
-    {
-        ::close(read_);
-        ::close(typed_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-
     // Whether the system gave a pty pair (a build's sandbox may have none).
-    bool opened() const { return read_ >= 0; }
-    int readEnd() const { return read_; }
+    bool opened() const { return pair_.opened(); }
+    int readEnd() const { return pair_.terminal(); }
 
     // Types bytes, and waits until the terminal has a line of them for a reader.
     void type(std::string_view bytes) const
     {
-        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::write(typed_, bytes.data(), bytes.size()));
-        pollfd ready{read_, POLLIN, 0};
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
+                  ::write(pair_.typedEnd(), bytes.data(), bytes.size()));
+        pollfd ready{readEnd(), POLLIN, 0};
         EXPECT_EQ(1, poll(&ready, 1, -1));
     }
 
@@ -104,14 +92,13 @@ public:
     void makeRaw() const
     {
         termios modes{};
-        EXPECT_EQ(0, tcgetattr(read_, &modes));
+        EXPECT_EQ(0, tcgetattr(readEnd(), &modes));
         cfmakeraw(&modes);
-        EXPECT_EQ(0, tcsetattr(read_, TCSANOW, &modes));
+        EXPECT_EQ(0, tcsetattr(readEnd(), TCSANOW, &modes));
     }
 
 private:
-    int typed_;
-    int read_ = -1;
+    PtyPair pair_;
 };
 
 // The next count keys as a person would see them: text as it is, other keys as <name>, each
