@@ -316,11 +316,15 @@ TEST(Comando, KeywordsOfTheSameLengthAreToldApart)
         EXPECT_EQ(none, rowOfKeyword<kKeywordsOfLikeLengths>(other)) << other;
     }
     // The program's own table, whatever its rows: each keyword finds its row, and a word a letter
-    // shorter or longer than one finds none unless it is a keyword itself.
+    // shorter or longer than one, or of its length with its last letter in the other case, finds
+    // none unless it is a keyword itself.
     for (std::size_t row = 0; row < std::size(COMMANDS); ++row) {
         const std::string keyword(COMMANDS[row].keyword);
         EXPECT_EQ(row, rowOfKeyword<COMMANDS>(keyword)) << keyword;
-        for (const std::string& other : {keyword.substr(0, keyword.size() - 1), keyword + "s"}) {
+        std::string otherCase = keyword;
+        otherCase.back() = static_cast<char>(otherCase.back() ^ 0x20);
+        for (const std::string& other :
+             {keyword.substr(0, keyword.size() - 1), keyword + "s", otherCase}) {
             const bool isKeyword =
                 std::any_of(std::begin(COMMANDS), std::end(COMMANDS),
                             [&](const CommandForm& c) { return c.keyword == other; });
