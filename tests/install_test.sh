@@ -4,8 +4,8 @@
 # section 1, compressed, which groff formats and mandoc's lint reads without warnings, with its
 # sections; README.md, NEWS, LICENSE and the pages README.md links to in the doc folder, each link
 # leading to an installed file; the licence left out when the component retangulos is installed
-# alone; and none of the files only the Debian
-# package holds. A tool the checks need that is missing is named, and the test skipped (status 77).
+# alone, and installed alone by the component license (or licence); and none of the files only
+# the Debian package holds. A tool the checks need that is missing is named, and the test skipped (status 77).
 # Usage: install_test.sh BUILD SCRATCH BINDIR MANDIR DOCDIR (the last three absolute)
 set -eu
 build=$1
@@ -48,6 +48,14 @@ if [ -e "$root-without-licence$docdir/LICENSE" ]; then
     exit 1
 fi
 rm -rf "$root-without-licence"
+# The licence alone, by the component's name and by its first spelling.
+for component in license licence; do
+    DESTDIR=$root-$component cmake --install "$build" --component "$component" > /dev/null
+    installed=$(cd "$root-$component" && find . -type f)
+    [ "$installed" = "./${docdir#/}/LICENSE" ] ||
+        { echo "--component $component installed, instead of $docdir/LICENSE alone:" $installed; exit 1; }
+    rm -rf "$root-$component"
+done
 debian=$(cd "$root" && find . -path '*/lintian/*' -o -name copyright -o -name 'changelog*')
 [ -z "$debian" ] || { echo "installed the Debian package's files:" $debian; exit 1; }
 out=$(printf '4\n' | timeout 20 "$program" | head -c 65536)
@@ -62,4 +70,4 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS MENU COMMANDS PLANE "EXIT 
 done
 echo "installed: $bindir/retangulos, $mandir/man1/retangulos.1.gz, $docdir/{README.md,NEWS,LICENSE," \
     "CONTRIBUTING.md,docs,bench}, every link of the pages to one of them; the licence alone left out by" \
-    "--component retangulos"
+    "--component retangulos, and alone by --component license"
