@@ -63,9 +63,9 @@ rm -rf "$root-without-licence"
 # The licence alone, by the component's name and by its first spelling.
 for component in license licence; do
     DESTDIR=$root-$component cmake --install "$build" --component "$component" > /dev/null
-    installed=$(cd "$root-$component" && find . -type f)
+    installed=$(cd "$root-$component" 2> /dev/null && find . -type f) || true
     [ "$installed" = "./${docdir#/}/LICENSE" ] ||
-        { echo "--component $component installed, instead of $docdir/LICENSE alone:" $installed; exit 1; }
+        { echo "--component $component installed ${installed:-nothing}, not $docdir/LICENSE alone"; exit 1; }
     rm -rf "$root-$component"
 done
 debian=$(cd "$root" && find . -path '*/lintian/*' -o -name copyright -o -name 'changelog*')
