@@ -6,8 +6,8 @@
 # make only what it installs and the libraries the program is linked from, and install the manual
 # page compressed or not as it was asked; no program may hold the name of either folder, and the
 # two programs of each pair must be the same bytes.
-# The builds take as many jobs as the builder asked for (CMAKE_BUILD_PARALLEL_LEVEL, or make's -j in
-# MAKEFLAGS), and one where it asked for none, as each test is one of ctest's jobs.
+# The builds take as many jobs as the builder asked for (CMAKE_BUILD_PARALLEL_LEVEL, or make's
+# -j in MAKEFLAGS), and one where it asked for none, as each test is one of ctest's jobs.
 # Usage: distribution_build.sh SOURCE SCRATCH CXX
 set -u
 source=$1
@@ -21,20 +21,23 @@ jobs() {
         echo "$CMAKE_BUILD_PARALLEL_LEVEL"
         return
     fi
-    local word count=1
+    local word previous='' count=1
     for word in ${MAKEFLAGS:-}; do
         case "$word" in
             -j | --jobs) count=$(getconf _NPROCESSORS_ONLN) ;;
             -j[0-9]* | --jobs=[0-9]*) count=${word#-j} count=${count#--jobs=} ;;
+            [0-9]*) case "$previous" in -j | --jobs) count=$word ;; esac ;;
         esac
+        previous=$word
     done
     echo "$count"
 }
 jobs=$(jobs)
 echo "jobs for each build: $jobs"
-# The flags a distribution's build exports (dh_auto_test, %ctest and makepkg's check() set them)
-# are those of the build these tests check; CMake would take them into each build here too, whose
-# flags are the rows' own below. Make's own settings go with them: each build runs its own make.
+# The flags a distribution exports for its own build (dh_auto_test, %ctest and makepkg's check()
+# set them) are that build's, whose tests these are; CMake would take them into the builds here,
+# whose flags are each row's own. Make's settings go with them: each build here runs a make of its
+# own, with the jobs above.
 unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS MAKEFLAGS MFLAGS MAKELEVEL
 rm -rf "$scratch"
 mkdir -p "$scratch"
