@@ -62,7 +62,8 @@ std::span<const KeyBinding> keyTable();
 // is not in the table; so are an X10 mouse report (ESC [ M and three bytes) and the strings a
 // terminal sends (OSC, DCS, APC, PM, SOS), up to their terminator. A C1 control character
 // (U+0080 to U+009F) is dropped; after the 8-bit CSI, OSC, DCS, APC, PM and SOS, so is what they
-// introduce, read as for their ESC forms. While pasting, every character but a C1 control is
+// introduce, read as for their ESC forms; a lone byte from 80 to 9F is read as the C1 control it
+// stands for. While pasting, every character but a C1 control is
 // text, a line end (LF, CR or CR LF) is Enter, and only ESC [201~ is a key. Bytes that are not
 // UTF-8 are dropped. When bytes may be the start of a longer key and more may still come (more is
 // true), length is 0.

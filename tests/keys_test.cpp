@@ -340,6 +340,15 @@ TEST(Keys, DropsTerminalStringsAndReportsWhole)
         "\302\237Gi=1;OK\302\234"sv,
         "\302\236note\302\234"sv,
         "\302\230text\302\234"sv,
+        // The same as lone bytes, as a terminal set to 8-bit controls sends them; in a string, a
+        // letter with such a byte in its UTF-8 (the euro sign's 82) is a letter.
+        "\2332J"sv,
+        "\233?2004;1$y"sv,
+        "\2350;title\a"sv,
+        "\2350;\342\202\254\234"sv,
+        "\302\2350;\342\202\254\302\234"sv,
+        "\220>|XTerm(388)\033\\"sv,
+        "\237Gi=1;OK\234"sv,
     };
     for (const std::string_view bytes : cases) {
         expectWholeKey({bytes, Key::ignored});
@@ -368,6 +377,13 @@ TEST(Keys, DropsC1Controls)
         EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
         EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
     }
+    for (int control = 0x80; control <= 0x9f; ++control) {
+        const std::string bytes{static_cast<char>(control)};
+        EXPECT_EQ("<enter>", keysIn(bytes + "\r", KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
+        EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
+    }
+    EXPECT_EQ("abcd", keysIn("ab\2332Jcd"sv, KeyMode::keys));
     EXPECT_EQ("a2Jb", keysIn("a\302\2332Jb"sv, KeyMode::pasting));
     EXPECT_EQ(4u, decodeKey("\302\2332J"sv, KeyMode::literal, false).length);
     // U+00A0 and past are letters.
