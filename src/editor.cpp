@@ -50,22 +50,14 @@ public:
           outFd_(out),
           suspendIgnored_(isIgnored(SIGTSTP)),
           quitIgnored_(isIgnored(SIGQUIT)),
+          interrupts_(true),
           terminal_(out),
-          modes_(in, terminal_),
+          hold_(in, terminal_),
           reader_(in, KeyReader::Waits{}),
           display_(terminal_),
           session_(keywords, emphasisHere())
     {
-        setTerminationCleanup(restoreTerminalFromSignal);
     }
-
-    ~EditorInput() override
-    {
-        handOver();
-        signals_.reset();
-    }
-    EditorInput(const EditorInput&) = delete;
-    EditorInput& operator=(const EditorInput&) = delete;
 
     bool editsLines() const override { return true; }
 
@@ -90,20 +82,19 @@ protected:
         if (!out_) {
             return false;
         }
-        if (!modes_.held()) {
+        if (!hold_.held()) {
             if (take(Noted::interrupt)) {
                 reader_.dropTypedAhead();
             }
             reader_.takeTypedAhead();
-            signals_.emplace();
-            modes_.take();
+            hold_.take();
         }
         for (;;) {
             seeToUrgentKeys();
             session_.begin(expected());
-            modes_.setBracketedPaste(true);
+            hold_.setBracketedPaste(true);
             const Answer ended = readLine();
-            modes_.setBracketedPaste(false);
+            hold_.setBracketedPaste(false);
             terminal_.write();
             if (ended == Answer::dropped) {
                 if (expected() == Prompt::menu) {
@@ -121,7 +112,7 @@ protected:
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             // A typed line that runs something gives the terminal back for its run.
             if (!reader_.pasting() && (expected() == Prompt::menu || bytes_.size() == 1)) {
-                handOver();
+                hold_.handOver();
             }
             return true;
         }
@@ -197,9 +188,8 @@ private:
             reader_.dropTypedAhead();
             return session_.interrupt();
         }
-        if (take(Noted::resume) && modes_.lost()) {
-            modes_.takeAgain();
-            modes_.setBracketedPaste(true);
+        if (take(Noted::resume) && hold_.lost()) {
+            hold_.takeAgain();
             return session_.resume();
         }
         if (take(Noted::resize) || display_.drawnColumns() != static_cast<std::size_t>(width())) {
@@ -271,12 +261,7 @@ private:
         }
     }
 
-    // The terminal's width; 80 columns where it does not tell.
-    int width() const
-    {
-        const int columns = terminalColumns(outFd_);
-        return columns > 0 ? columns : 80;
-    }
+    int width() const { return terminalColumns(outFd_); }
 
     // The line drawn as it stands, for the terminal's width or the given one (once read), the
     // cursor on the screen's row screenRow when it is known.
@@ -295,13 +280,6 @@ private:
         display_.finish(marker, newline);
     }
 
-    // The terminal given back to the shell, what was gathered for it written first.
-    void handOver()
-    {
-        modes_.handOver();
-        signals_.reset();
-    }
-
     // Ctrl-Z stops the whole job, as the terminal's own key would (a wrapper that runs the
     // program, a shell script, strace, stops with it, and the shell's prompt comes back); a stop
     // asked from outside stops this program alone. The key is shown at the end of the line, and
@@ -312,14 +290,11 @@ private:
     // and the line is drawn again below.
     void suspend(bool wholeJob)
     {
-        if ((wholeJob && suspendIgnored_) || !modes_.haveShellModes()) {
+        if ((wholeJob && suspendIgnored_) || !hold_.haveShellModes()) {
             return;
         }
         finishLine(wholeJob ? "^Z" : "", false);
-        modes_.handOver();
-        const bool stopped = stopWith(SIGTSTP, wholeJob);
-        modes_.take();
-        if (!stopped) {
+        if (!hold_.stop(SIGTSTP, wholeJob)) {
             finishLine("", true);
         }
     }
@@ -328,11 +303,11 @@ private:
     // ignored.
     void quit()
     {
-        if (quitIgnored_ || !modes_.haveShellModes()) {
+        if (quitIgnored_ || !hold_.haveShellModes()) {
             return;
         }
         finishLine("^\\", false);
-        modes_.handOver();
+        hold_.handOver();
         setDisposition(SIGQUIT, SIG_DFL);
         static_cast<void>(::kill(0, SIGQUIT));
     }
@@ -341,9 +316,12 @@ private:
     int outFd_;
     bool suspendIgnored_;
     bool quitIgnored_;
-    std::optional<EditingSignals> signals_;  // while the terminal is held
+    // Ctrl-C never ends the program at a terminal: while a line is edited or a paste runs it is
+    // an interrupt of the line, and while the program prints or runs a typed batch its signal is
+    // only noted, to drop what was read ahead of it. Ignored at start, it stays ignored.
+    NotedInterrupts interrupts_;
     TerminalOutput terminal_;
-    TerminalModes modes_;
+    TerminalHold hold_;
     KeyReader reader_;
     Display display_;
     LineSession session_;
@@ -356,12 +334,6 @@ private:
 std::unique_ptr<Input> openTerminalInput(int in, int out, std::ostream& shellOut,
                                          std::span<const std::string_view> keywords)
 {
-    // Ctrl-C never ends the program at a terminal: while a line is edited or a paste runs it is
-    // a key, and while the program prints or runs a typed batch its signal is only noted, to drop
-    // what was read ahead of it. Ignored at start, it stays ignored.
-    if (!isIgnored(SIGINT)) {
-        setDisposition(SIGINT, noteInterrupt, true);
-    }
     return std::make_unique<EditorInput>(in, out, shellOut, keywords);
 }
 

@@ -72,3 +72,25 @@ TEST_F(Dispositions, EditingSignalsKeepTheIgnoredAndPutBackTheRest)
         }
     }
 }
+
+// SIGINT is noted while NotedInterrupts lives, and does what it did before at its end; ignored,
+// it stays ignored.
+TEST(NotedInterrupts, PutsBackWhatSigintDidBefore)
+{
+    struct sigaction before {};
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &before));
+    for (void (*was)(int) : {testHandler, SIG_IGN}) {
+        ASSERT_TRUE(setDisposition(SIGINT, was));
+        {
+            const NotedInterrupts noted(false);
+            EXPECT_EQ(was == SIG_IGN, isIgnored(SIGINT));
+            if (was != SIG_IGN) {
+                EXPECT_NE(was, handlerOf(SIGINT));
+                ASSERT_EQ(0, ::raise(SIGINT));
+                EXPECT_TRUE(take(Noted::interrupt));
+            }
+        }
+        EXPECT_EQ(was, handlerOf(SIGINT));
+    }
+    sigaction(SIGINT, &before, nullptr);
+}
