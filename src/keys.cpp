@@ -40,15 +40,9 @@ constexpr Binding kKeys[] = {
     {"\x1a", Key::suspend},
     {"\x1c", Key::quit},
     // Alt and a character.
-    {"\x1b"
-     "b",
-     Key::wordLeft},
-    {"\x1b"
-     "f",
-     Key::wordRight},
-    {"\x1b"
-     "d",
-     Key::killWordAfter},
+    {"\033b", Key::wordLeft},
+    {"\033f", Key::wordRight},
+    {"\033d", Key::killWordAfter},
     {"\x1b\x7f", Key::killWordBefore},
     {"\x1b\x08", Key::killWordBefore},
     // Arrows, Home, End, Delete.
@@ -73,11 +67,10 @@ constexpr Binding kKeys[] = {
     {"[3~;3", Key::killWordAfter},
     // A paste, between its two marks.
     {"[200~", Key::pasteStart},
-    {"[201~", Key::pasteEnd},
+    {kPasteEndMark.substr(1), Key::pasteEnd},
 };
 
 constexpr char kEsc = '\x1b';
-constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr char kBell = '\x07';
 // A C1 control character, U+0080 to U+009F, is C2 and a byte from 80 to 9F in UTF-8.
 constexpr char kC1Lead = '\xc2';
@@ -376,18 +369,10 @@ DecodedKey escape(std::string_view bytes, bool more)
     return {key, 0, 1 + c.length};
 }
 
+// The paste's end mark is not in it (the reader takes it off): ESC is one more control byte.
 DecodedKey pasted(std::string_view bytes, bool more)
 {
     const auto c = static_cast<unsigned char>(bytes[0]);
-    if (c == kEsc) {
-        if (bytes.starts_with(kPasteEnd)) {
-            return {Key::pasteEnd, 0, kPasteEnd.size()};
-        }
-        if (more && kPasteEnd.starts_with(bytes)) {
-            return needMore;
-        }
-        return dropped(1);
-    }
     if (c == '\r') {
         if (bytes.size() == 1 && more) {
             return needMore;
@@ -426,19 +411,14 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
         isC1Second(static_cast<unsigned char>(bytes[1]))) {
         return c1Control(bytes, 2, bytes[1], more);
     }
-    switch (mode) {
-        case KeyMode::pasting:
-            return pasted(bytes, more);
-        case KeyMode::literal:
-            if (c == 0) {
-                return dropped(1);  // a line cannot hold it
-            }
-            if (isControl(c)) {
-                return {Key::text, static_cast<char32_t>(c), 1};
-            }
-            return character(bytes, more);
-        case KeyMode::keys:
-            break;
+    if (mode == KeyMode::literal) {
+        if (c == 0) {
+            return dropped(1);  // a line cannot hold it
+        }
+        if (isControl(c)) {
+            return {Key::text, static_cast<char32_t>(c), 1};
+        }
+        return character(bytes, more);
     }
     if (c == kEsc) {
         return escape(bytes, more);
@@ -452,4 +432,15 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
 std::span<const KeyBinding> keyTable()
 {
     return kKeys;
+}
+
+char controlByte(Key key)
+{
+    for (const Binding& row : kKeys) {
+        if (row.key == key && row.form.size() == 1 &&
+            isControl(static_cast<unsigned char>(row.form[0]))) {
+            return row.form[0];
+        }
+    }
+    return '\0';
 }

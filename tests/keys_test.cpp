@@ -273,6 +273,7 @@ TEST(Keys, DropsUnknownSequencesWhole)
         "\033[17~"sv,      "\033[18~"sv,  "\033[19~"sv,   "\033[20~"sv,   "\033[21~"sv,
         "\033[23~"sv,      "\033[24~"sv,  "\033[15;2~"sv, "\033[24;5~"sv,
         "\033[1 q"sv,       // with an intermediate byte
+        "\033[1/A"sv,       // with the last of them
         "\033[<0;10;5M"sv,  // a mouse report
         "\033[?2004h"sv,    // private parameters
         "\033x"sv,          // Alt and a letter the table does not have
@@ -304,10 +305,8 @@ TEST(Keys, WaitsForTheRestOfAKey)
     for (const std::string_view bytes : cases) {
         EXPECT_EQ(0u, decodeKey(bytes, KeyMode::keys, true).length) << shown(bytes);
     }
-    // The end of a paste and a character may come split across reads as well.
-    for (const std::string_view bytes : {"\033[201"sv, "\303"sv}) {
-        EXPECT_EQ(0u, decodeKey(bytes, KeyMode::pasting, true).length) << shown(bytes);
-    }
+    // A character in a paste may come split across reads as well.
+    EXPECT_EQ(0u, decodeKey("\303"sv, KeyMode::pasting, true).length);
 }
 
 // The strings and reports a terminal sends are dropped whole, however long, and the key after
@@ -445,7 +444,7 @@ TEST(Keys, ReadsAPasteAsText)
         {"a\r\rb"sv, "a<enter><enter>b"},
         {"a\n\nb"sv, "a<enter><enter>b"},
         {"a\r\n\r\nb"sv, "a<enter><enter>b"},
-        {"a\033[201~"sv, "a<pasteEnd>"},
+        {"a\033[201~"sv, "a[201~"},  // the reader takes the end mark off before
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.want, keysIn(c.bytes, KeyMode::pasting)) << shown(c.bytes);
