@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 switch (session.press(key.key, std::move(key.text))) {
                     case Answer::lineDone:
-                        session.takeLine();
+                        session.commitLine();
                         session.begin(Prompt::batch);
                         break;
                     case Answer::dropped:

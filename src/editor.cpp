@@ -87,7 +87,7 @@ protected:
                 reader_.dropTypedAhead();
             }
             reader_.takeTypedAhead();
-            hold_.take();
+            hold_.acquire();
         }
         for (;;) {
             seeToUrgentKeys();
@@ -107,12 +107,12 @@ protected:
                 inputEnded_ = true;
                 return false;
             }
-            bytes_ = session_.takeLine();
+            bytes_ = session_.commitLine();
             bytes_ += '\n';
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             // A typed line that runs something gives the terminal back for its run.
             if (!reader_.pasting() && (expected() == Prompt::menu || bytes_.size() == 1)) {
-                hold_.handOver();
+                hold_.release();
             }
             return true;
         }
@@ -189,7 +189,7 @@ private:
             return session_.interrupt();
         }
         if (take(Noted::resume) && hold_.lost()) {
-            hold_.takeAgain();
+            hold_.reacquire();
             return session_.resume();
         }
         if (take(Noted::resize) || display_.drawnColumns() != static_cast<std::size_t>(width())) {
@@ -307,7 +307,7 @@ private:
             return;
         }
         finishLine("^\\", false);
-        hold_.handOver();
+        hold_.release();
         setDisposition(SIGQUIT, SIG_DFL);
         static_cast<void>(::kill(0, SIGQUIT));
     }

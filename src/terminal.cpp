@@ -127,7 +127,7 @@ TerminalHold::TerminalHold(int in, TerminalOutput& out) : in_(in), out_(out)
 
 TerminalHold::~TerminalHold()
 {
-    handOver();
+    release();
     setTerminationCleanup(nullptr);
     shellModesKept = 0;
     modesFd = -1;
@@ -136,7 +136,7 @@ TerminalHold::~TerminalHold()
     }
 }
 
-void TerminalHold::take()
+void TerminalHold::acquire()
 {
     if (held_) {
         return;
@@ -144,12 +144,12 @@ void TerminalHold::take()
     if (!signals_) {
         signals_.emplace();
     }
-    takeModes();
+    setEditingModes();
 }
 
-void TerminalHold::handOver()
+void TerminalHold::release()
 {
-    giveModesBack();
+    restoreShellModes();
     signals_.reset();
 }
 
@@ -157,9 +157,9 @@ void TerminalHold::handOver()
 bool TerminalHold::stop(int signal, bool wholeJob)
 {
     const bool paste = pasteOn_;
-    giveModesBack();
+    restoreShellModes();
     const bool stopped = stopWith(signal, wholeJob);
-    takeModes();
+    setEditingModes();
     setBracketedPaste(paste);
     return stopped;
 }
@@ -180,17 +180,17 @@ bool TerminalHold::lost() const
 }
 
 // The shell that changed the modes may have turned bracketed paste off as well: it is sent again.
-void TerminalHold::takeAgain()
+void TerminalHold::reacquire()
 {
     const bool paste = pasteOn_;
     held_ = false;
     pasteOn_ = false;
-    takeModes();
+    setEditingModes();
     setBracketedPaste(paste);
 }
 
 // The modes are read once the program is in the foreground: those a shell gave it then.
-void TerminalHold::takeModes()
+void TerminalHold::setEditingModes()
 {
     termios now{};
     if (!inForeground(in_) && tcgetattr(in_, &now) == 0) {
@@ -208,7 +208,7 @@ void TerminalHold::takeModes()
 }
 
 // In the background the shell holds the terminal, in its own modes: nothing is set.
-void TerminalHold::giveModesBack()
+void TerminalHold::restoreShellModes()
 {
     setBracketedPaste(false);
     out_.write();

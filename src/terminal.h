@@ -61,11 +61,11 @@ public:
     // output as the shell had it. From the background the kernel stops the program's whole job
     // in the very call that sets the modes, as a read there would, until a shell gives it the
     // terminal: a check and a stop in one step.
-    void take();
+    void acquire();
     // Hands the terminal back: bracketed paste off, what out gathered written, the shell's modes
     // back (unless the program is in the background, where the shell holds the terminal in its
     // own), the signals as they were.
-    void handOver();
+    void release();
     // Stops the program with signal as stopWith does (signals.h), the terminal handed over for the
     // stop and taken again, bracketed paste as it was, once the program is continued in the
     // foreground. Returns whether it was stopped.
@@ -77,11 +77,11 @@ public:
     bool lost() const;
     // Takes the terminal again after lost(): the modes it has now are the shell's; bracketed paste
     // as it was.
-    void takeAgain();
+    void reacquire();
 
 private:
-    void takeModes();
-    void giveModesBack();
+    void setEditingModes();
+    void restoreShellModes();
 
     int in_;
     TerminalOutput& out_;

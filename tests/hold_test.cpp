@@ -74,18 +74,18 @@ TEST_F(Hold, TakesAndHandsBackTheModesTheSignalsAndPasteAsOne)
 {
     TerminalOutput out(pty.terminal());
     TerminalHold hold(pty.terminal(), out);
-    hold.take();
+    hold.acquire();
     EXPECT_TRUE(hold.held());
     EXPECT_FALSE(canonical());
     EXPECT_NE(testHandler, handlerOf(SIGWINCH)) << "the resize is not noted while held";
     hold.setBracketedPaste(true);
     out.append("line");
-    hold.handOver();
+    hold.release();
     EXPECT_FALSE(hold.held());
     EXPECT_TRUE(canonical());
     EXPECT_EQ(testHandler, handlerOf(SIGWINCH));
     EXPECT_EQ("\033[?2004hline\033[?2004l", written());
-    hold.handOver();
+    hold.release();
     EXPECT_EQ("", written()) << "handed back twice";
 }
 
@@ -97,7 +97,7 @@ TEST_F(Hold, TakesTheTerminalAgainAfterAStop)
     ASSERT_TRUE(setDisposition(SIGTSTP, SIG_IGN));
     TerminalOutput out(pty.terminal());
     TerminalHold hold(pty.terminal(), out);
-    hold.take();
+    hold.acquire();
     hold.setBracketedPaste(true);
     EXPECT_FALSE(hold.stop(SIGTSTP, false));
     EXPECT_TRUE(hold.held());

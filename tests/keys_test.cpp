@@ -632,7 +632,7 @@ bool sessionActsOn(Key key)
             session.begin(Prompt::batch);
             session.press(Key::text, std::string(entered));
             session.press(Key::enter);
-            session.takeLine();
+            session.commitLine();
         }
         session.begin(Prompt::batch);
         session.press(Key::text, "q");
