@@ -57,6 +57,7 @@ public:
           display_(terminal_),
           session_(keywords, emphasisHere())
     {
+        terminal_.hideCursorWhileWriting(hidesCursorHere());
     }
 
     bool editsLines() const override { return true; }
@@ -139,12 +140,14 @@ private:
 
     // Feeds the session what the signals noted and the keys read, and carries out its answers,
     // until the line is done; the line is drawn whenever no key is at hand, once for keys that
-    // came at once.
+    // came at once, and what was gathered for the terminal written before the wait for a key.
     Answer readLine()
     {
-        bool drawn = false;  // what the line shows is drawn
+        bool drawn = false;  // what the line shows is drawn, and the reader will wait
         for (;;) {
-            terminal_.write();
+            if (drawn) {
+                terminal_.write();
+            }
             std::optional<Answer> answer = noted();
             if (!answer) {
                 ReadKey key;

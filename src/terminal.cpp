@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kPasteOn = "\033[?2004h";
 constexpr std::string_view kPasteOff = "\033[?2004l";
+constexpr std::string_view kHideCursor = "\033[?25l";
+constexpr std::string_view kShowCursor = "\033[?25h";
 
 // What a handler that ends the program needs to put the terminal back: the terminal, the shell's
 // modes, and the terminal opened anew without blocking, so that a write while output is paused
@@ -91,6 +93,13 @@ void TerminalOutput::append(std::string_view bytes)
 
 void TerminalOutput::write()
 {
+    if (bytes_.empty()) {
+        return;
+    }
+    if (hideCursor_) {
+        bytes_.insert(0, kHideCursor);
+        bytes_ += kShowCursor;
+    }
     std::string_view bytes = bytes_;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd_, bytes.data(), bytes.size());

@@ -29,12 +29,17 @@ public:
     int fd() const { return fd_; }
     // Adds bytes to what is gathered.
     void append(std::string_view bytes);
+    // Hides the cursor while what is gathered is written (ESC [ ?25 l before it, ESC [ ?25 h
+    // after it, in the same write), so that a redraw does not show it moving; for a terminal that
+    // knows how (termkind.h).
+    void hideCursorWhileWriting(bool hide) { hideCursor_ = hide; }
     // Writes the bytes gathered and forgets them; a terminal that is gone takes none.
     void write();
 
 private:
     int fd_;
     std::string bytes_;
+    bool hideCursor_ = false;
 };
 
 // Holding the terminal, as one thing taken from the shell and handed back to it: the editor's

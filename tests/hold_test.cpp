@@ -115,3 +115,21 @@ TEST_F(Hold, TakesEightyColumnsWhereTheWidthIsNotTold)
     EXPECT_EQ(33, terminalColumns(pty.terminal()));
     EXPECT_EQ(10, terminalRows(pty.terminal()));
 }
+
+// What is gathered goes in one write, the cursor hidden around it where asked; nothing gathered,
+// nothing written.
+TEST_F(Hold, WritesWhatIsGatheredOnceTheCursorHiddenAroundIt)
+{
+    TerminalOutput out(pty.terminal());
+    out.write();
+    EXPECT_EQ("", written());
+    out.append("ab");
+    out.append("c");
+    out.write();
+    EXPECT_EQ("abc", written());
+    out.hideCursorWhileWriting(true);
+    out.append("d");
+    out.write();
+    out.write();
+    EXPECT_EQ("\033[?25ld\033[?25h", written());
+}
