@@ -29,12 +29,21 @@ inline unsigned digitValue(int c)
     return static_cast<unsigned>(c - '0');
 }
 
-// The rest of scanInt for a number of three or more digits, p at its first digit. The leading
-// zeros are skipped first, so that more than ten digits left is out of range. Inline, so that
-// the compiler sees into it where the commands read their numbers (a call to another file cost
-// the long piped session 0.5% more instructions).
-inline bool scanLongInt(const char*& p, bool negative, int& value)
+// scanInt's general case, p at the number's first character: white space, an optional sign,
+// then digits, the leading zeros skipped first, so that more than ten digits left is out of
+// range. Returns the character after the number, or nullptr when no digit follows or the number
+// does not fit in 32 bits. Kept out of line: the commands' numbers rarely need it, and the short
+// ones are read faster with it apart.
+[[gnu::noinline]] inline const char* scanAnyInt(const char* p, int& value)
 {
+    while (isFormatSpace(*p)) {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    p += negative | (*p == '+');
+    if (digitValue(*p) > 9) {
+        return nullptr;
+    }
     while (*p == '0') {
         ++p;
     }
@@ -45,42 +54,39 @@ inline bool scanLongInt(const char*& p, bool negative, int& value)
     }
     const std::uint64_t limit = std::uint64_t{std::numeric_limits<int>::max()} + negative;
     if (p - start > 10 || magnitude > limit) {
-        return false;
+        return nullptr;
     }
     value = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude)
                                       : static_cast<std::int64_t>(magnitude));
-    return true;
+    return p;
 }
 
 // Reads one "%d" at p as formatted input does (white space, an optional sign, every digit) and
 // leaves p after it. Fails when no digit follows or the number does not fit in 32 bits.
 inline bool scanInt(const char*& p, int& value)
 {
-    bool negative = false;
-    unsigned first = digitValue(p[0]);
-    if (first > 9) {  // white space or a sign comes first
-        while (isFormatSpace(*p)) {
-            ++p;
+    // A number of one or two digits with nothing before it, nearly all that the plane needs, is
+    // read here; scanAnyInt reads it alike, so the shortcut changes no answer. p[0] is a digit,
+    // so p[1] is within the text, and so is p[2] when p[1] is a digit too.
+    const unsigned first = digitValue(p[0]);
+    if (first <= 9) [[likely]] {
+        const unsigned second = digitValue(p[1]);
+        if (second > 9) {
+            value = static_cast<int>(first);
+            p += 1;
+            return true;
         }
-        negative = *p == '-';
-        p += negative | (*p == '+');
-        first = digitValue(p[0]);
-        if (first > 9) {
-            return false;
+        if (digitValue(p[2]) > 9) {
+            value = static_cast<int>(first * 10 + second);
+            p += 2;
+            return true;
         }
     }
-    // Numbers of one or two digits, nearly all that the plane needs, are read without branching
-    // on their length or sign. p[0] is a digit, so p[1] is within the text, and so is p[2] when
-    // p[1] is a digit too: the third character is looked at only then, and p[1] again otherwise.
-    const unsigned second = digitValue(p[1]);
-    const bool two = second <= 9;
-    const bool more = two & (digitValue(p[1 + two]) <= 9);
-    if (more) {
-        return scanLongInt(p, negative, value);
+    const char* after = scanAnyInt(p, value);
+    if (after == nullptr) {
+        return false;
     }
-    const int magnitude = static_cast<int>(first + two * (first * 9 + second));
-    value = (magnitude ^ -int{negative}) + int{negative};
-    p += 1 + two;
+    p = after;
     return true;
 }
 
