@@ -49,10 +49,11 @@ void drawRectangle(const Rectangle& r, PlaneText& text)
         char* at = topRow + start;
         blendCells(at, inside, border);
         for (int row = 1; row < r.height - 1; ++row) {
-            blendCells(at + row * kRowLength, inside, middle);
+            at += kRowLength;
+            blendCells(at, inside, middle);
         }
         if (r.height > 1) {
-            blendCells(at + (r.height - 1) * kRowLength, inside, border);
+            blendCells(at + kRowLength, inside, border);
         }
     }
 }
