@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -644,6 +645,63 @@ TEST(Keys, TableEditorAndDocsKnowTheSameKeys)
             << keyName(row.key) << " (" << shown(bytes) << ") is neither applied by editLine "
             << "nor one of the editor's own keys";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The text of docs/input.md's section "## The keys", its lines joined by spaces.
+std::string keysSection()
+{
+    std::ifstream page(RETANGULOS_SOURCE_DIR "/docs/input.md");
+    EXPECT_TRUE(page.is_open()) << "no docs/input.md";
+    std::string text;
+    bool inSection = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.starts_with("## ")) {
+            inSection = line == "## The keys";
+        } else if (inSection) {
+            text += line + " ";
+        }
+    }
+    return text;
+}
+
+// docs/input.md's sentence on the keys that do nothing, "Alt with a letter other than b, f and d
+// (Alt-x)", names the letters that the key table has a row for with Alt, and those alone; the
+// letter of its example is no key.
+TEST(Keys, DocsNameTheAltLettersOfTheTable)
+{
+    const std::string text = keysSection();
+    const std::string lead = "Alt with a letter other than ";
+    const std::size_t start = text.find(lead);
+    ASSERT_NE(std::string::npos, start) << "docs/input.md does not say: " << lead;
+    const std::size_t example = text.find(" (Alt-", start);
+    ASSERT_NE(std::string::npos, example) << "docs/input.md gives no example after " << lead;
+    std::set<char> documented;
+    std::istringstream listed(text.substr(start + lead.size(), example - start - lead.size()));
+    for (std::string word; listed >> word;) {
+        if (word.ends_with(',')) {
+            word.pop_back();
+        }
+        if (word != "and") {
+            EXPECT_EQ(1u, word.size()) << "docs/input.md names " << word << ", not a letter";
+            documented.insert(word[0]);
+        }
+    }
+
+    std::set<char> inTable;
+    for (const KeyBinding& row : keyTable()) {
+        if (row.form.size() == 2 && row.form[0] == '\033' &&
+            std::isalpha(static_cast<unsigned char>(row.form[1])) != 0) {
+            inTable.insert(row.form[1]);
+        }
+    }
+    EXPECT_EQ(inTable, documented) << "the Alt letters of the key table, and of docs/input.md";
+    const char other = text[example + 6];
+    EXPECT_EQ(Key::ignored, decodeKey("\033"s + other, KeyMode::keys, false).key)
+        << "docs/input.md's example Alt-" << other << " is a key";
 }
 
 }  // namespace
