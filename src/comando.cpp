@@ -121,7 +121,7 @@ std::string_view createCommand(const char* args, World& world)
     return kCreated;
 }
 
-void moveCommand(const char* args, int direction, World& world, std::ostream& out)
+void moveCommand(const char* args, int direction, World& world, OutBuf& out)
 {
     int v[3];
     if (args == nullptr || !scanArguments<',', '+'>(args, v)) {
@@ -134,7 +134,7 @@ void moveCommand(const char* args, int direction, World& world, std::ostream& ou
 // A rectangle is never merged with itself: both points finding the same one is refused, and
 // mergePossivel agrees. Returns false when a point finds nothing, which ends the command without
 // a gravity pass.
-bool mergeCommand(const char* args, bool merge, World& world, std::ostream& out)
+bool mergeCommand(const char* args, bool merge, World& world, OutBuf& out)
 {
     int v[4];
     if (args == nullptr || !scanArguments<',', '+', ','>(args, v)) {
@@ -202,7 +202,7 @@ int mergeablePairs(const WorldLanes& l, std::integer_sequence<int, Distances...>
 
 // The warnings are all alike, so only their number matters: the pairs are counted distance by
 // distance, every pair of that distance at once.
-void printAlerts(const WorldLanes& lanes, std::ostream& out)
+void printAlerts(const WorldLanes& lanes, OutBuf& out)
 {
     for (int pairs = mergeablePairs(lanes, std::make_integer_sequence<int, MAX_RECTANGLES - 1>{});
          pairs > 0; --pairs) {
@@ -230,7 +230,7 @@ void printCommandList(std::ostream& out)
     }
 }
 
-bool moverRetangulo(World& world, int x, int y, int p, int direction, std::ostream& out)
+bool moverRetangulo(World& world, int x, int y, int p, int direction, OutBuf& out)
 {
     const int found = findPoint(world.lanes(), x, y, false);
     if (found < 0) {
@@ -259,12 +259,12 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
            b->y <= std::int64_t{a->y} + a->height;
 }
 
-void alertaSobreposicao(const World& world, std::ostream& out)
+void alertaSobreposicao(const World& world, OutBuf& out)
 {
     printAlerts(world.lanes(), out);
 }
 
-void runComando(char* line, World& world, std::ostream& out)
+void runComando(char* line, World& world, OutBuf& out)
 {
     char* args = nullptr;
     const char* keyword = splitComando(line, &args);
@@ -299,4 +299,11 @@ void runComando(char* line, World& world, std::ostream& out)
             break;
     }
     world.gravityPass();
+}
+
+void runComando(char* line, World& world, std::ostream& out)
+{
+    TextOut text;
+    runComando(line, world, text);
+    printText(out, text.str());
 }

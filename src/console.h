@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text.h"
+
 // Which prompt the next line answers: the menu's, or a line of a batch.
 enum class Prompt { menu, batch };
 
@@ -89,9 +91,9 @@ private:
     int readError_ = 0;
 };
 
-// A stream buffer that writes to a file descriptor in large blocks. A write that fails leaves
+// An output buffer that writes to a file descriptor in large blocks. A write that fails leaves
 // the stream bad, and its error is kept to be reported.
-class FdOutBuf : public std::streambuf {
+class FdOutBuf : public OutBuf {
 public:
     explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
 

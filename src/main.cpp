@@ -136,7 +136,7 @@ bool readLine(Input& in, char line[], std::size_t size)
 // batch as an empty line would. Lines are read straight into their slots; a stored line ends at
 // its first NUL byte, as any C string does, and what follows it in the slot is never read. A
 // batch the user drops at a terminal (Ctrl-C) runs none of its lines.
-void runBatch(Input& in, World& world, std::ostream& out)
+void runBatch(Input& in, World& world, OutBuf& out)
 {
     char batch[MAX_COMMANDS][COMMAND_SIZE];
     int batchCount = 0;
@@ -144,7 +144,7 @@ void runBatch(Input& in, World& world, std::ostream& out)
 
     discardLine(in);
     printText(out, kBatchPrompt);
-    in.expect(Prompt::batch, "", out);
+    in.expect(Prompt::batch, "", out.stream());
     for (;;) {
         char* line = batchCount < MAX_COMMANDS ? batch[batchCount] : refused;
         if (!readLine(in, line, COMMAND_SIZE) || line[0] == '\n') {
@@ -170,10 +170,10 @@ void runBatch(Input& in, World& world, std::ostream& out)
 
 }  // namespace
 
-int runMenuStep(Input& in, Shell& shell, std::ostream& out)
+int runMenuStep(Input& in, Shell& shell, OutBuf& out)
 {
     printText(out, kMenu);
-    in.expect(Prompt::menu, kMenuPrompt, out);
+    in.expect(Prompt::menu, kMenuPrompt, out.stream());
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
@@ -213,15 +213,15 @@ int runMenuStep(Input& in, Shell& shell, std::ostream& out)
     }
 }
 
-int runShell(Input& in, std::ostream& out)
+int runShell(Input& in, OutBuf& out)
 {
     Shell shell;
     startPlano(shell.canvas);
-    while (out && runMenuStep(in, shell, out) != 4) {
+    while (out.stream() && runMenuStep(in, shell, out) != 4) {
     }
     shell.world.clear();
-    out.flush();
-    return out ? 0 : 1;
+    out.stream().flush();
+    return out.stream() ? 0 : 1;
 }
 
 #ifndef RETANGULOS_NO_ENTRY
@@ -308,7 +308,7 @@ constexpr std::string_view kReadFailed = "leitura da entrada padrão";
 int main(int argc, char* argv[])
 {
     static FdOutBuf outBuf(STDOUT_FILENO);  // static, for the size of its buffer
-    std::ostream out(&outBuf);
+    std::ostream& out = outBuf.stream();
     int status = runOptions(argc, argv, out);
     int readError = 0;
     if (status < 0) {
@@ -320,7 +320,7 @@ int main(int argc, char* argv[])
             enlargePipe(STDOUT_FILENO);
             in = std::make_unique<FdInput>(STDIN_FILENO, out);
         }
-        status = runShell(*in, out);
+        status = runShell(*in, outBuf);
         readError = in->readError();
     }
     if (outBuf.writeError() != 0) {

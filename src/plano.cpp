@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 
 #include "lanes.h"
+#include "text.h"
 
 void startPlano(char canvas[])
 {
@@ -69,8 +69,7 @@ constexpr std::array<char, kTextSize> kEmptyText = [] {
 
 }  // namespace
 
-void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[],
-                std::ostream& out)
+void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[], OutBuf& out)
 {
     PlaneText text;
     std::memcpy(text, kEmptyText.data(), kTextSize);
@@ -80,5 +79,5 @@ void printPlano(const Rectangle* const rectangles[], int rectangleCount, char ca
     for (std::size_t row = 0; row < PLANO_HEIGHT; ++row) {
         std::memcpy(canvas + row * PLANO_WIDTH, text + row * kRowLength, PLANO_WIDTH);
     }
-    out.write(text, kTextSize);
+    out.append({text, kTextSize});
 }

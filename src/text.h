@@ -1,10 +1,14 @@
-// text: text written to an output stream, and numbers read from text as "%d" reads them. Both the
-// shell and the commands print and read through these.
+// text: text written to an output stream or buffer, and numbers read from text as "%d" reads
+// them. Both the shell and the commands print and read through these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
+#include <streambuf>
+#include <string>
 #include <string_view>
 
 // Writes text to out's buffer without the stream's per-call checks; a short write marks out as
@@ -15,6 +19,83 @@ inline void printText(std::ostream& out, std::string_view text)
     if (out && out.rdbuf()->sputn(text.data(), count) != count) {
         out.setstate(std::ios::badbit);
     }
+}
+
+// An output buffer that the shell and the commands append their texts to, each copied straight
+// into the room left in it; what it sends where is its derived class's. Its stream() writes to
+// the same buffer, for the code that takes a stream, and a short write marks that stream failed
+// for both alike.
+class OutBuf : public std::streambuf {
+public:
+    OutBuf() = default;
+    OutBuf(const OutBuf&) = delete;
+    OutBuf& operator=(const OutBuf&) = delete;
+
+    std::ostream& stream() { return stream_; }
+
+    // Appends text, as printText writes it to stream(). Nothing appended after a failed write is
+    // ever sent, since a failed stream is not flushed.
+    void append(std::string_view text)
+    {
+        if (static_cast<std::ptrdiff_t>(text.size()) <= epptr() - pptr()) [[likely]] {
+            std::memcpy(pptr(), text.data(), text.size());
+            pbump(static_cast<int>(text.size()));
+            return;
+        }
+        const auto count = static_cast<std::streamsize>(text.size());
+        if (stream_ && sputn(text.data(), count) != count) {
+            stream_.setstate(std::ios::badbit);
+        }
+    }
+
+private:
+    std::ostream stream_{this};
+};
+
+// An OutBuf that keeps its text in memory, for tests and for code that wants the text whole.
+class TextOut : public OutBuf {
+public:
+    TextOut() { setp(room_, room_ + sizeof room_); }
+
+    // Everything appended so far.
+    std::string str()
+    {
+        sync();
+        return text_;
+    }
+    // Forgets the text appended so far.
+    void clear()
+    {
+        sync();
+        text_.clear();
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        sync();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text_ += traits_type::to_char_type(c);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        text_.append(pbase(), pptr());
+        setp(room_, room_ + sizeof room_);
+        return 0;
+    }
+
+private:
+    // Small, so that the appends that find no room are tested as well.
+    char room_[64];
+    std::string text_;
+};
+
+// Appends text to out's buffer.
+inline void printText(OutBuf& out, std::string_view text)
+{
+    out.append(text);
 }
 
 // The white space "%d" skips: space, and the codes 9 to 13 (tab to carriage return).

@@ -4,7 +4,29 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+
 namespace {
+
+// A write that fails while text is appended leaves the stream failed and keeps its error.
+TEST(Console, FailedWriteOfAnAppendFailsTheStream)
+{
+    const int fd = ::open("/dev/full", O_WRONLY);
+    if (fd < 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    {
+        FdOutBuf out(fd);
+        const std::string block(4096, 'x');
+        for (int k = 0; k < 200 && out.stream(); ++k) {
+            out.append(block);
+        }
+        EXPECT_FALSE(out.stream());
+        EXPECT_EQ(ENOSPC, out.writeError());
+    }
+    ::close(fd);
+}
 
 #if defined(F_GETPIPE_SZ) && defined(F_SETPIPE_SZ)
 

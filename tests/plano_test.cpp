@@ -17,7 +17,7 @@ std::string render(std::vector<Rectangle> rects)
         entries[count++] = &r;
     }
     char canvas[PLANO_CELLS];
-    std::ostringstream out;
+    TextOut out;
     printPlano(entries, count, canvas, out);
     return out.str();
 }

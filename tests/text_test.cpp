@@ -6,6 +6,25 @@
 
 namespace {
 
+// Texts that fill the room, cross its end or are larger than it come out whole and in order,
+// the stream's output among them.
+TEST(Text, AppendedTextsKeepTheirOrder)
+{
+    TextOut out;
+    const std::string texts[] = {
+        std::string(60, 'a'), std::string(4, 'b'), "c", std::string(200, 'd'), "",
+        std::string(63, 'e')};
+    std::string expected;
+    for (const std::string& text : texts) {
+        out.append(text);
+        out.stream() << '|';
+        expected += text + '|';
+    }
+    EXPECT_EQ(expected, out.str());
+    out.append("f");
+    EXPECT_EQ(expected + "f", out.str());
+}
+
 TEST(Text, ScansNumbersAsFormattedInputDoes)
 {
     struct Case {
