@@ -1,6 +1,7 @@
 #include "comando.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -299,6 +300,16 @@ void runComando(char* line, World& world, OutBuf& out)
             break;
     }
     world.gravityPass();
+}
+
+// The compiler copies runComando and what it calls in this file into the loop (flatten), so that
+// a command makes no calls but those into other files: the code run is runComando's own.
+[[gnu::flatten]] void runComandos(char lines[][COMMAND_SIZE], int count, World& world, OutBuf& out)
+{
+    for (int k = 0; k < count; ++k) {
+        runComando(lines[k], world, out);
+        assert(world.consistent());
+    }
 }
 
 void runComando(char* line, World& world, std::ostream& out)

@@ -75,6 +75,9 @@ char* splitComando(char* line, char** args);
 // after an empty line and after a merge whose points do not both find a rectangle.
 void runComando(char* line, World& world, OutBuf& out);
 
+// Runs the first count lines of a batch in turn, each as runComando runs it.
+void runComandos(char lines[][COMMAND_SIZE], int count, World& world, OutBuf& out);
+
 // Runs one command line as the other runComando does, and writes what it prints to out.
 void runComando(char* line, World& world, std::ostream& out);
 

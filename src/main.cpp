@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -160,10 +159,7 @@ void runBatch(Input& in, World& world, OutBuf& out)
         printText(out, kBatchDropped);
         return;
     }
-    for (int k = 0; k < batchCount; ++k) {
-        runComando(batch[k], world, out);
-        assert(world.consistent());
-    }
+    runComandos(batch, batchCount, world, out);
     printText(out, kGravityApplied);
     alertaSobreposicao(world, out);
 }
