@@ -166,7 +166,8 @@ void runBatch(Input& in, World& world, OutBuf& out)
 
 }  // namespace
 
-int runMenuStep(Input& in, Shell& shell, OutBuf& out)
+// The steps of an answer are copied into it (flatten): the shell's code makes no call of its own.
+[[gnu::flatten]] int runMenuStep(Input& in, Shell& shell, OutBuf& out)
 {
     printText(out, kMenu);
     in.expect(Prompt::menu, kMenuPrompt, out.stream());
