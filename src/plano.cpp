@@ -35,7 +35,7 @@ void blendCells(char* at, Lane inside, Lane cells)
 // LANE_COUNT columns at a time, from its top row down, each block blended into the text so that
 // the cells and newlines past the rectangle keep what they had. The world's rectangles have
 // positive sizes inside the plane, so every cell written lies on the plane.
-void drawRectangle(const Rectangle& r, PlaneText& text)
+void drawRectangle(const Rectangle& r, char* text)
 {
     const Lane border = Lane{} + 'X';
     const Lane interior = Lane{} + 'O';
@@ -71,7 +71,10 @@ constexpr std::array<char, kTextSize> kEmptyText = [] {
 
 void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[], OutBuf& out)
 {
-    PlaneText text;
+    // The text is made where it is to be printed, in the output buffer, when it has the room.
+    PlaneText local;
+    char* room = out.room(sizeof(PlaneText));
+    char* text = room != nullptr ? room : local;
     std::memcpy(text, kEmptyText.data(), kTextSize);
     for (int k = 0; k < rectangleCount; ++k) {
         drawRectangle(*rectangles[k], text);
@@ -79,5 +82,9 @@ void printPlano(const Rectangle* const rectangles[], int rectangleCount, char ca
     for (std::size_t row = 0; row < PLANO_HEIGHT; ++row) {
         std::memcpy(canvas + row * PLANO_WIDTH, text + row * kRowLength, PLANO_WIDTH);
     }
-    out.append({text, kTextSize});
+    if (room != nullptr) {
+        out.commit(kTextSize);
+    } else {
+        out.append({local, kTextSize});
+    }
 }

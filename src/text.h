@@ -48,6 +48,14 @@ public:
         }
     }
 
+    // Where size bytes can be written at the end of the text, or nullptr when the buffer has
+    // less room left; commit(count) then appends the first count of them.
+    char* room(std::size_t size)
+    {
+        return static_cast<std::ptrdiff_t>(size) <= epptr() - pptr() ? pptr() : nullptr;
+    }
+    void commit(std::size_t count) { pbump(static_cast<int>(count)); }
+
 private:
     std::ostream stream_{this};
 };
@@ -55,7 +63,9 @@ private:
 // An OutBuf that keeps its text in memory, for tests and for code that wants the text whole.
 class TextOut : public OutBuf {
 public:
-    TextOut() { setp(room_, room_ + sizeof room_); }
+    // The buffer holds roomSize bytes before they are moved to the text: small unless asked,
+    // so that the appends that find no room are tested as well.
+    explicit TextOut(std::size_t roomSize = 64) : room_(roomSize, '\0') { reset(); }
 
     // Everything appended so far.
     std::string str()
@@ -82,13 +92,14 @@ protected:
     int sync() override
     {
         text_.append(pbase(), pptr());
-        setp(room_, room_ + sizeof room_);
+        reset();
         return 0;
     }
 
 private:
-    // Small, so that the appends that find no room are tested as well.
-    char room_[64];
+    void reset() { setp(room_.data(), room_.data() + room_.size()); }
+
+    std::string room_;
     std::string text_;
 };
 
