@@ -56,6 +56,9 @@ protected:
     // Shows the prompt's text: on out, as any output, unless the source draws it itself.
     virtual void showPrompt(std::string_view text, std::ostream& out)
     {
+        if (text.empty()) {  // a batch's lines have none
+            return;
+        }
         const auto count = static_cast<std::streamsize>(text.size());
         if (out && out.rdbuf()->sputn(text.data(), count) != count) {
             out.setstate(std::ios::badbit);

@@ -81,7 +81,11 @@ Answer readAnswer(Input& in, int& answer)
 // Throws away input up to and including the next newline, or up to the end of input.
 void discardLine(Input& in)
 {
-    while (in.peek() != -1) {
+    for (int c = in.peek(); c != -1; c = in.peek()) {
+        if (c == '\n') {  // nearly always: the answer ends its line
+            in.skip(1);
+            return;
+        }
         const void* newline = std::memchr(in.data(), '\n', in.available());
         if (newline != nullptr) {
             in.skip(static_cast<std::size_t>(static_cast<const char*>(newline) - in.data()) + 1);
