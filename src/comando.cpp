@@ -184,9 +184,11 @@ Verb verbOf(std::string_view word)
 template <int Distance>
 int mergeablePairsApart(const WorldLanes& l)
 {
-    const Lane mergeable =
-        (l.left == laneShift<Distance>(l.left)) & (l.right == laneShift<Distance>(l.right)) &
-        (l.bottom <= laneShift<Distance>(l.top)) & (laneShift<Distance>(l.bottom) <= l.top);
+    // The rows overlap or touch unless one pair lies wholly above the other.
+    const Lane apart =
+        (l.bottom > laneShift<Distance>(l.top)) | (laneShift<Distance>(l.bottom) > l.top);
+    const Lane mergeable = (l.left == laneShift<Distance>(l.left)) &
+                           (l.right == laneShift<Distance>(l.right)) & ~apart;
     int pairs = 0;
     // Mergeable pairs are rare, so counting bit by bit costs least.
     for (unsigned bits = laneBits(mergeable); bits != 0; bits &= bits - 1) {
