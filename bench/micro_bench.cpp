@@ -30,7 +30,7 @@ struct FullWorld {
     World world;
 };
 
-void runLine(const char* text, World& world, std::ostream& out)
+void runLine(const char* text, World& world, OutBuf& out)
 {
     char line[COMMAND_SIZE];
     std::strcpy(line, text);
@@ -84,11 +84,11 @@ void BM_RunComandoCreate(benchmark::State& state)
 {
     FullWorld w;
     w.world.remove(9);
-    std::ostringstream out;
+    TextOut out;
     for (auto _ : state) {
         runLine("create 72,20+4,3\n", w.world, out);
         w.world.remove(9);  // back to nine
-        out.seekp(0);
+        out.clear();
     }
 }
 BENCHMARK(BM_RunComandoCreate);
@@ -96,11 +96,11 @@ BENCHMARK(BM_RunComandoCreate);
 void BM_RunComandoMove(benchmark::State& state)
 {
     FullWorld w;
-    std::ostringstream out;
+    TextOut out;
     for (auto _ : state) {
         runLine("moveright 20,0+1\n", w.world, out);
         runLine("moveleft 21,0+1\n", w.world, out);
-        out.seekp(0);
+        out.clear();
     }
     state.SetItemsProcessed(2 * state.iterations());
 }
@@ -109,13 +109,13 @@ BENCHMARK(BM_RunComandoMove);
 void BM_RunComandoMerge(benchmark::State& state)
 {
     FullWorld w;
-    std::ostringstream out;
+    TextOut out;
     for (auto _ : state) {
         runLine("merge 41,1+41,5\n", w.world, out);
         // Split the pair again: the merged one back to its height, the absorbed one re-made.
         w.world.set(6, kFull[6]);
         w.world.append(createRectangle(40, 4, 4, 4));
-        out.seekp(0);
+        out.clear();
     }
 }
 BENCHMARK(BM_RunComandoMerge);
@@ -124,10 +124,10 @@ void BM_PrintPlano(benchmark::State& state)
 {
     FullWorld w;
     char canvas[PLANO_CELLS];
-    std::ostringstream out;
+    TextOut out;
     for (auto _ : state) {
         printPlano(w.world.entries(), w.world.count(), canvas, out);
-        out.seekp(0);
+        out.clear();
     }
     state.SetBytesProcessed(state.iterations() * PLANO_HEIGHT * (PLANO_WIDTH + 1));
 }

@@ -90,6 +90,7 @@ ratios to cat. Where it does not mean them to, the change altered what the progr
         print(f"cat median:      {cat_ms:.1f} ms (spread {spread(cats) * 1000:.1f} ms)")
         print(f"ratio to cat:    baseline {statistics.median(olds) * 1000 / cat_ms:.2f}, "
               f"program {program_ms / cat_ms:.2f}")
+        print(f"to the baseline: {program_ms / (statistics.median(olds) * 1000):.2f}")
         print("same bytes:      yes")
         return
     print(f"program median: {program_ms:.1f} ms")

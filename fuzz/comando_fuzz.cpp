@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Rectangle& t = kept[k];
             same = r.x == t.x && r.y == t.y && r.width == t.width && r.height == t.height;
         }
-        std::ostringstream view;
+        TextOut view;
         printPlano(rectangles, rectangleCount, canvas, view);
         if (!same || !kept.consistent() || !worldIsValid(rectangles, rectangleCount) ||
             view.str().size() != PLANO_HEIGHT * (PLANO_WIDTH + 1)) {

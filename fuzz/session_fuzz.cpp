@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     startPlano(shell.canvas);
     constexpr std::string_view prompt = "Escolha uma opcao: ";
     for (;;) {
-        std::ostringstream out;
+        TextOut out;
         const int answer = runMenuStep(in, shell, out);
         const std::string text = out.str();
         require(shell.world.consistent(), "world after an answer");

@@ -1,6 +1,7 @@
 #include "comando.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
@@ -121,7 +122,7 @@ std::string_view createCommand(const char* args, World& world)
     return kCreated;
 }
 
-void moveCommand(const char* args, int direction, World& world, std::ostream& out)
+void moveCommand(const char* args, int direction, World& world, OutBuf& out)
 {
     int v[3];
     if (args == nullptr || !scanArguments<',', '+'>(args, v)) {
@@ -134,7 +135,7 @@ void moveCommand(const char* args, int direction, World& world, std::ostream& ou
 // A rectangle is never merged with itself: both points finding the same one is refused, and
 // mergePossivel agrees. Returns false when a point finds nothing, which ends the command without
 // a gravity pass.
-bool mergeCommand(const char* args, bool merge, World& world, std::ostream& out)
+bool mergeCommand(const char* args, bool merge, World& world, OutBuf& out)
 {
     int v[4];
     if (args == nullptr || !scanArguments<',', '+', ','>(args, v)) {
@@ -183,9 +184,11 @@ Verb verbOf(std::string_view word)
 template <int Distance>
 int mergeablePairsApart(const WorldLanes& l)
 {
-    const Lane mergeable =
-        (l.left == laneShift<Distance>(l.left)) & (l.right == laneShift<Distance>(l.right)) &
-        (l.bottom <= laneShift<Distance>(l.top)) & (laneShift<Distance>(l.bottom) <= l.top);
+    // The rows overlap or touch unless one pair lies wholly above the other.
+    const Lane apart =
+        (l.bottom > laneShift<Distance>(l.top)) | (laneShift<Distance>(l.bottom) > l.top);
+    const Lane mergeable = (l.left == laneShift<Distance>(l.left)) &
+                           (l.right == laneShift<Distance>(l.right)) & ~apart;
     int pairs = 0;
     // Mergeable pairs are rare, so counting bit by bit costs least.
     for (unsigned bits = laneBits(mergeable); bits != 0; bits &= bits - 1) {
@@ -202,7 +205,7 @@ int mergeablePairs(const WorldLanes& l, std::integer_sequence<int, Distances...>
 
 // The warnings are all alike, so only their number matters: the pairs are counted distance by
 // distance, every pair of that distance at once.
-void printAlerts(const WorldLanes& lanes, std::ostream& out)
+void printAlerts(const WorldLanes& lanes, OutBuf& out)
 {
     for (int pairs = mergeablePairs(lanes, std::make_integer_sequence<int, MAX_RECTANGLES - 1>{});
          pairs > 0; --pairs) {
@@ -230,7 +233,7 @@ void printCommandList(std::ostream& out)
     }
 }
 
-bool moverRetangulo(World& world, int x, int y, int p, int direction, std::ostream& out)
+bool moverRetangulo(World& world, int x, int y, int p, int direction, OutBuf& out)
 {
     const int found = findPoint(world.lanes(), x, y, false);
     if (found < 0) {
@@ -259,12 +262,12 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
            b->y <= std::int64_t{a->y} + a->height;
 }
 
-void alertaSobreposicao(const World& world, std::ostream& out)
+void alertaSobreposicao(const World& world, OutBuf& out)
 {
     printAlerts(world.lanes(), out);
 }
 
-void runComando(char* line, World& world, std::ostream& out)
+void runComando(char* line, World& world, OutBuf& out)
 {
     char* args = nullptr;
     const char* keyword = splitComando(line, &args);
@@ -299,4 +302,21 @@ void runComando(char* line, World& world, std::ostream& out)
             break;
     }
     world.gravityPass();
+}
+
+// The compiler copies runComando and what it calls in this file into the loop (flatten), so that
+// a command makes no calls but those into other files: the code run is runComando's own.
+[[gnu::flatten]] void runComandos(char lines[][COMMAND_SIZE], int count, World& world, OutBuf& out)
+{
+    for (int k = 0; k < count; ++k) {
+        runComando(lines[k], world, out);
+        assert(world.consistent());
+    }
+}
+
+void runComando(char* line, World& world, std::ostream& out)
+{
+    TextOut text;
+    runComando(line, world, text);
+    printText(out, text.str());
 }

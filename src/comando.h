@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "rectangle.h"
+#include "text.h"
 
 // A batch holds at most MAX_COMMANDS lines of at most COMMAND_SIZE-1 bytes each.
 constexpr int MAX_COMMANDS = 10;
@@ -72,6 +73,12 @@ char* splitComando(char* line, char** args);
 
 // Runs one command line on the world: prints its outcome, then runs the gravity pass, except
 // after an empty line and after a merge whose points do not both find a rectangle.
+void runComando(char* line, World& world, OutBuf& out);
+
+// Runs the first count lines of a batch in turn, each as runComando runs it.
+void runComandos(char lines[][COMMAND_SIZE], int count, World& world, OutBuf& out);
+
+// Runs one command line as the other runComando does, and writes what it prints to out.
 void runComando(char* line, World& world, std::ostream& out);
 
 // Whether a rectangle with these values lies inside the plane, the sums taken exactly.
@@ -80,7 +87,7 @@ bool estaDentroDosLimites(int x, int y, int width, int height);
 // Slides the first rectangle whose cells contain (x, y) by p columns to the right (direction +1)
 // or the left (-1) and prints the outcome; a move past column 0 or 80 is refused, and a point
 // that hits nothing prints nothing. Returns whether it moved a rectangle.
-bool moverRetangulo(World& world, int x, int y, int p, int direction, std::ostream& out);
+bool moverRetangulo(World& world, int x, int y, int p, int direction, OutBuf& out);
 
 // The index of the first entry of the world whose cells contain the point, its right column and
 // top row included (x <= px <= x+width, y <= py <= y+height), or -1. The merge commands find
@@ -91,4 +98,4 @@ int buscarRetanguloPorCoordenadas(const World& world, int x, int y);
 bool verificaSobreposicao(const Rectangle* a, const Rectangle* b);
 
 // Prints one warning for every pair of entries that can be merged.
-void alertaSobreposicao(const World& world, std::ostream& out);
+void alertaSobreposicao(const World& world, OutBuf& out);

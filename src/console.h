@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "text.h"
+
 // Which prompt the next line answers: the menu's, or a line of a batch.
 enum class Prompt { menu, batch };
 
@@ -54,6 +56,9 @@ protected:
     // Shows the prompt's text: on out, as any output, unless the source draws it itself.
     virtual void showPrompt(std::string_view text, std::ostream& out)
     {
+        if (text.empty()) {  // a batch's lines have none
+            return;
+        }
         const auto count = static_cast<std::streamsize>(text.size());
         if (out && out.rdbuf()->sputn(text.data(), count) != count) {
             out.setstate(std::ios::badbit);
@@ -89,9 +94,9 @@ private:
     int readError_ = 0;
 };
 
-// A stream buffer that writes to a file descriptor in large blocks. A write that fails leaves
+// An output buffer that writes to a file descriptor in large blocks. A write that fails leaves
 // the stream bad, and its error is kept to be reported.
-class FdOutBuf : public std::streambuf {
+class FdOutBuf : public OutBuf {
 public:
     explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
 

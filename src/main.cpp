@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -82,7 +81,11 @@ Answer readAnswer(Input& in, int& answer)
 // Throws away input up to and including the next newline, or up to the end of input.
 void discardLine(Input& in)
 {
-    while (in.peek() != -1) {
+    for (int c = in.peek(); c != -1; c = in.peek()) {
+        if (c == '\n') {  // nearly always: the answer ends its line
+            in.skip(1);
+            return;
+        }
         const void* newline = std::memchr(in.data(), '\n', in.available());
         if (newline != nullptr) {
             in.skip(static_cast<std::size_t>(static_cast<const char*>(newline) - in.data()) + 1);
@@ -136,7 +139,7 @@ bool readLine(Input& in, char line[], std::size_t size)
 // batch as an empty line would. Lines are read straight into their slots; a stored line ends at
 // its first NUL byte, as any C string does, and what follows it in the slot is never read. A
 // batch the user drops at a terminal (Ctrl-C) runs none of its lines.
-void runBatch(Input& in, World& world, std::ostream& out)
+void runBatch(Input& in, World& world, OutBuf& out)
 {
     char batch[MAX_COMMANDS][COMMAND_SIZE];
     int batchCount = 0;
@@ -144,7 +147,7 @@ void runBatch(Input& in, World& world, std::ostream& out)
 
     discardLine(in);
     printText(out, kBatchPrompt);
-    in.expect(Prompt::batch, "", out);
+    in.expect(Prompt::batch, "", out.stream());
     for (;;) {
         char* line = batchCount < MAX_COMMANDS ? batch[batchCount] : refused;
         if (!readLine(in, line, COMMAND_SIZE) || line[0] == '\n') {
@@ -160,20 +163,18 @@ void runBatch(Input& in, World& world, std::ostream& out)
         printText(out, kBatchDropped);
         return;
     }
-    for (int k = 0; k < batchCount; ++k) {
-        runComando(batch[k], world, out);
-        assert(world.consistent());
-    }
+    runComandos(batch, batchCount, world, out);
     printText(out, kGravityApplied);
     alertaSobreposicao(world, out);
 }
 
 }  // namespace
 
-int runMenuStep(Input& in, Shell& shell, std::ostream& out)
+// The steps of an answer are copied into it (flatten): the shell's code makes no call of its own.
+[[gnu::flatten]] int runMenuStep(Input& in, Shell& shell, OutBuf& out)
 {
     printText(out, kMenu);
-    in.expect(Prompt::menu, kMenuPrompt, out);
+    in.expect(Prompt::menu, kMenuPrompt, out.stream());
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
@@ -213,15 +214,15 @@ int runMenuStep(Input& in, Shell& shell, std::ostream& out)
     }
 }
 
-int runShell(Input& in, std::ostream& out)
+int runShell(Input& in, OutBuf& out)
 {
     Shell shell;
     startPlano(shell.canvas);
-    while (out && runMenuStep(in, shell, out) != 4) {
+    while (out.stream() && runMenuStep(in, shell, out) != 4) {
     }
     shell.world.clear();
-    out.flush();
-    return out ? 0 : 1;
+    out.stream().flush();
+    return out.stream() ? 0 : 1;
 }
 
 #ifndef RETANGULOS_NO_ENTRY
@@ -308,7 +309,7 @@ constexpr std::string_view kReadFailed = "leitura da entrada padrão";
 int main(int argc, char* argv[])
 {
     static FdOutBuf outBuf(STDOUT_FILENO);  // static, for the size of its buffer
-    std::ostream out(&outBuf);
+    std::ostream& out = outBuf.stream();
     int status = runOptions(argc, argv, out);
     int readError = 0;
     if (status < 0) {
@@ -320,7 +321,7 @@ int main(int argc, char* argv[])
             enlargePipe(STDOUT_FILENO);
             in = std::make_unique<FdInput>(STDIN_FILENO, out);
         }
-        status = runShell(*in, out);
+        status = runShell(*in, outBuf);
         readError = in->readError();
     }
     if (outBuf.writeError() != 0) {

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <ostream>
 
 #include "lanes.h"
+#include "text.h"
 
 void startPlano(char canvas[])
 {
@@ -21,30 +21,39 @@ constexpr int kRowLength = PLANO_WIDTH + 1;
 constexpr int kTextSize = PLANO_HEIGHT * kRowLength;
 using PlaneText = char[kTextSize + LANE_COUNT];
 
+// Writes the lanes of cells that inside selects at at, the others keeping what they had.
+void blendCells(char* at, Lane inside, Lane cells)
+{
+    Lane old;
+    std::memcpy(&old, at, sizeof old);
+    const Lane blended = (inside & cells) | (~inside & old);
+    std::memcpy(at, &blended, sizeof blended);
+}
+
 // Edge rows are all border, and so are the side columns; what is left is interior, so that a
 // rectangle one cell wide or high is all border. The rectangle's cells are written a block of
-// LANE_COUNT columns at a time, each block blended into the text so that the cells and newlines
-// past the rectangle keep what they had. The world's rectangles have positive sizes inside the
-// plane, so every cell written lies on the plane.
-void drawRectangle(const Rectangle& r, PlaneText& text)
+// LANE_COUNT columns at a time, from its top row down, each block blended into the text so that
+// the cells and newlines past the rectangle keep what they had. The world's rectangles have
+// positive sizes inside the plane, so every cell written lies on the plane.
+void drawRectangle(const Rectangle& r, char* text)
 {
     const Lane border = Lane{} + 'X';
     const Lane interior = Lane{} + 'O';
     const auto width = static_cast<std::int8_t>(r.width);
-    const int top = r.y + r.height - 1;
+    char* topRow = &text[(PLANO_HEIGHT - r.y - r.height) * kRowLength + r.x];
     for (int start = 0; start < r.width; start += LANE_COUNT) {
         const Lane column = LANE_INDEX + static_cast<std::int8_t>(start);
         const Lane inside = column < width;
         const Lane side = (column == 0) | (column == static_cast<std::int8_t>(width - 1));
         const Lane middle = (side & border) | (~side & interior);
-        for (int row = r.y; row <= top; ++row) {
-            const Lane edge = Lane{} - static_cast<std::int8_t>((row == r.y) | (row == top));
-            const Lane cells = (edge & border) | (~edge & middle);
-            char* at = &text[(PLANO_HEIGHT - 1 - row) * kRowLength + r.x + start];
-            Lane old;
-            std::memcpy(&old, at, sizeof old);
-            const Lane blended = (inside & cells) | (~inside & old);
-            std::memcpy(at, &blended, sizeof blended);
+        char* at = topRow + start;
+        blendCells(at, inside, border);
+        for (int row = 1; row < r.height - 1; ++row) {
+            at += kRowLength;
+            blendCells(at, inside, middle);
+        }
+        if (r.height > 1) {
+            blendCells(at + kRowLength, inside, border);
         }
     }
 }
@@ -60,10 +69,12 @@ constexpr std::array<char, kTextSize> kEmptyText = [] {
 
 }  // namespace
 
-void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[],
-                std::ostream& out)
+void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[], OutBuf& out)
 {
-    PlaneText text;
+    // The text is made where it is to be printed, in the output buffer, when it has the room.
+    PlaneText local;
+    char* room = out.room(sizeof(PlaneText));
+    char* text = room != nullptr ? room : local;
     std::memcpy(text, kEmptyText.data(), kTextSize);
     for (int k = 0; k < rectangleCount; ++k) {
         drawRectangle(*rectangles[k], text);
@@ -71,5 +82,9 @@ void printPlano(const Rectangle* const rectangles[], int rectangleCount, char ca
     for (std::size_t row = 0; row < PLANO_HEIGHT; ++row) {
         std::memcpy(canvas + row * PLANO_WIDTH, text + row * kRowLength, PLANO_WIDTH);
     }
-    out.write(text, kTextSize);
+    if (room != nullptr) {
+        out.commit(kTextSize);
+    } else {
+        out.append({local, kTextSize});
+    }
 }

@@ -4,6 +4,7 @@
 #include <iosfwd>
 
 #include "rectangle.h"
+#include "text.h"
 
 // The canvas holds PLANO_HEIGHT rows of PLANO_WIDTH one-byte cells, row after row, with no
 // terminator. Canvas row 0 shows world row 24; the floor is the last row.
@@ -16,4 +17,4 @@ void startPlano(char canvas[]);
 // later rectangle overwriting an earlier one cell by cell, then prints the 25 rows, each of 80
 // characters and a newline, in one write to out.
 void printPlano(const Rectangle* const rectangles[], int rectangleCount, char canvas[],
-                std::ostream& out);
+                OutBuf& out);

@@ -1,6 +1,7 @@
 #include "rectangle.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 Rectangle* createRectangle(int x, int y, int width, int height)
@@ -124,7 +125,12 @@ bool World::fall()
     bool moved = false;
     bool settled = true;
     WorldLanes& l = lanes_;
-    for (int k = 0; k < count_; ++k) {
+    // A rectangle on the floor cannot fall, and it stays there while the others fall, so only
+    // those above it at the start take their turn, in list order as before. Lanes past the count
+    // are empty, their bottoms above the floor, and are masked off.
+    const unsigned entries = (1u << count_) - 1;
+    for (unsigned above = laneBits(l.bottom > 0) & entries; above != 0; above &= above - 1) {
+        const int k = std::countr_zero(above);
         const std::int8_t y = l.bottom[k];
         const std::int8_t top = l.top[k];
         const Lane columns = (l.left < l.right[k]) & (l.right > l.left[k]);

@@ -1,10 +1,14 @@
-// text: text written to an output stream, and numbers read from text as "%d" reads them. Both the
-// shell and the commands print and read through these.
+// text: text written to an output stream or buffer, and numbers read from text as "%d" reads
+// them. Both the shell and the commands print and read through these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <ostream>
+#include <streambuf>
+#include <string>
 #include <string_view>
 
 // Writes text to out's buffer without the stream's per-call checks; a short write marks out as
@@ -15,6 +19,94 @@ inline void printText(std::ostream& out, std::string_view text)
     if (out && out.rdbuf()->sputn(text.data(), count) != count) {
         out.setstate(std::ios::badbit);
     }
+}
+
+// An output buffer that the shell and the commands append their texts to, each copied straight
+// into the room left in it; what it sends where is its derived class's. Its stream() writes to
+// the same buffer, for the code that takes a stream, and a short write marks that stream failed
+// for both alike.
+class OutBuf : public std::streambuf {
+public:
+    OutBuf() = default;
+    OutBuf(const OutBuf&) = delete;
+    OutBuf& operator=(const OutBuf&) = delete;
+
+    std::ostream& stream() { return stream_; }
+
+    // Appends text, as printText writes it to stream(). Nothing appended after a failed write is
+    // ever sent, since a failed stream is not flushed.
+    void append(std::string_view text)
+    {
+        if (static_cast<std::ptrdiff_t>(text.size()) <= epptr() - pptr()) [[likely]] {
+            std::memcpy(pptr(), text.data(), text.size());
+            pbump(static_cast<int>(text.size()));
+            return;
+        }
+        const auto count = static_cast<std::streamsize>(text.size());
+        if (stream_ && sputn(text.data(), count) != count) {
+            stream_.setstate(std::ios::badbit);
+        }
+    }
+
+    // Where size bytes can be written at the end of the text, or nullptr when the buffer has
+    // less room left; commit(count) then appends the first count of them.
+    char* room(std::size_t size)
+    {
+        return static_cast<std::ptrdiff_t>(size) <= epptr() - pptr() ? pptr() : nullptr;
+    }
+    void commit(std::size_t count) { pbump(static_cast<int>(count)); }
+
+private:
+    std::ostream stream_{this};
+};
+
+// An OutBuf that keeps its text in memory, for tests and for code that wants the text whole.
+class TextOut : public OutBuf {
+public:
+    // The buffer holds roomSize bytes before they are moved to the text: small unless asked,
+    // so that the appends that find no room are tested as well.
+    explicit TextOut(std::size_t roomSize = 64) : room_(roomSize, '\0') { reset(); }
+
+    // Everything appended so far.
+    std::string str()
+    {
+        sync();
+        return text_;
+    }
+    // Forgets the text appended so far.
+    void clear()
+    {
+        sync();
+        text_.clear();
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        sync();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            text_ += traits_type::to_char_type(c);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        text_.append(pbase(), pptr());
+        reset();
+        return 0;
+    }
+
+private:
+    void reset() { setp(room_.data(), room_.data() + room_.size()); }
+
+    std::string room_;
+    std::string text_;
+};
+
+// Appends text to out's buffer.
+inline void printText(OutBuf& out, std::string_view text)
+{
+    out.append(text);
 }
 
 // The white space "%d" skips: space, and the codes 9 to 13 (tab to carriage return).
@@ -29,12 +121,21 @@ inline unsigned digitValue(int c)
     return static_cast<unsigned>(c - '0');
 }
 
-// The rest of scanInt for a number of three or more digits, p at its first digit. The leading
-// zeros are skipped first, so that more than ten digits left is out of range. Inline, so that
-// the compiler sees into it where the commands read their numbers (a call to another file cost
-// the long piped session 0.5% more instructions).
-inline bool scanLongInt(const char*& p, bool negative, int& value)
+// scanInt's general case, p at the number's first character: white space, an optional sign,
+// then digits, the leading zeros skipped first, so that more than ten digits left is out of
+// range. Returns the character after the number, or nullptr when no digit follows or the number
+// does not fit in 32 bits. Kept out of line: the commands' numbers rarely need it, and the short
+// ones are read faster with it apart.
+[[gnu::noinline]] inline const char* scanAnyInt(const char* p, int& value)
 {
+    while (isFormatSpace(*p)) {
+        ++p;
+    }
+    const bool negative = *p == '-';
+    p += negative | (*p == '+');
+    if (digitValue(*p) > 9) {
+        return nullptr;
+    }
     while (*p == '0') {
         ++p;
     }
@@ -45,42 +146,39 @@ inline bool scanLongInt(const char*& p, bool negative, int& value)
     }
     const std::uint64_t limit = std::uint64_t{std::numeric_limits<int>::max()} + negative;
     if (p - start > 10 || magnitude > limit) {
-        return false;
+        return nullptr;
     }
     value = static_cast<int>(negative ? -static_cast<std::int64_t>(magnitude)
                                       : static_cast<std::int64_t>(magnitude));
-    return true;
+    return p;
 }
 
 // Reads one "%d" at p as formatted input does (white space, an optional sign, every digit) and
 // leaves p after it. Fails when no digit follows or the number does not fit in 32 bits.
 inline bool scanInt(const char*& p, int& value)
 {
-    bool negative = false;
-    unsigned first = digitValue(p[0]);
-    if (first > 9) {  // white space or a sign comes first
-        while (isFormatSpace(*p)) {
-            ++p;
+    // A number of one or two digits with nothing before it, nearly all that the plane needs, is
+    // read here; scanAnyInt reads it alike, so the shortcut changes no answer. p[0] is a digit,
+    // so p[1] is within the text, and so is p[2] when p[1] is a digit too.
+    const unsigned first = digitValue(p[0]);
+    if (first <= 9) [[likely]] {
+        const unsigned second = digitValue(p[1]);
+        if (second > 9) {
+            value = static_cast<int>(first);
+            p += 1;
+            return true;
         }
-        negative = *p == '-';
-        p += negative | (*p == '+');
-        first = digitValue(p[0]);
-        if (first > 9) {
-            return false;
+        if (digitValue(p[2]) > 9) {
+            value = static_cast<int>(first * 10 + second);
+            p += 2;
+            return true;
         }
     }
-    // Numbers of one or two digits, nearly all that the plane needs, are read without branching
-    // on their length or sign. p[0] is a digit, so p[1] is within the text, and so is p[2] when
-    // p[1] is a digit too: the third character is looked at only then, and p[1] again otherwise.
-    const unsigned second = digitValue(p[1]);
-    const bool two = second <= 9;
-    const bool more = two & (digitValue(p[1 + two]) <= 9);
-    if (more) {
-        return scanLongInt(p, negative, value);
+    const char* after = scanAnyInt(p, value);
+    if (after == nullptr) {
+        return false;
     }
-    const int magnitude = static_cast<int>(first + two * (first * 9 + second));
-    value = (magnitude ^ -int{negative}) + int{negative};
-    p += 1 + two;
+    p = after;
     return true;
 }
 

@@ -73,7 +73,7 @@ const std::string kCreated = "Retângulo criado com sucesso.\n";
 // Runs one menu answer with allocations failing or not, and returns what it printed.
 std::string step(Input& in, Shell& shell, bool failing)
 {
-    std::ostringstream out;
+    TextOut out;
     failNothrowAllocations = failing;
     runMenuStep(in, shell, out);
     failNothrowAllocations = false;

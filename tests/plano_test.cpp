@@ -17,7 +17,7 @@ std::string render(std::vector<Rectangle> rects)
         entries[count++] = &r;
     }
     char canvas[PLANO_CELLS];
-    std::ostringstream out;
+    TextOut out;
     printPlano(entries, count, canvas, out);
     return out.str();
 }
@@ -35,6 +35,33 @@ std::string line(const std::string& printout, int row)
     std::string text = printout.substr(
         static_cast<std::size_t>((PLANO_HEIGHT - 1 - row) * (PLANO_WIDTH + 1)), PLANO_WIDTH);
     return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The printout is made in the output buffer when its room holds it, with a block of lanes to
+// spare, and apart otherwise: either way it follows the text before it, and the canvas is alike.
+TEST(Plano, PrintsAlikeInTheBuffersRoomOrApart)
+{
+    std::vector<Rectangle> rects = {{0, 0, 80, 3}, {70, 20, 10, 5}, {3, 4, 1, 1}, {60, 2, 20, 1}};
+    const std::string want = "before" + render(rects) + "after";
+    constexpr std::size_t fits = 6 + PLANO_HEIGHT * (PLANO_WIDTH + 1) + 16;
+    for (const std::size_t roomSize : {std::size_t{64}, fits - 1, fits, std::size_t{4096}}) {
+        Rectangle* entries[MAX_RECTANGLES];
+        for (std::size_t k = 0; k < rects.size(); ++k) {
+            entries[k] = &rects[k];
+        }
+        char canvas[PLANO_CELLS];
+        TextOut out(roomSize);
+        out.append("before");
+        printPlano(entries, static_cast<int>(rects.size()), canvas, out);
+        out.append("after");
+        EXPECT_EQ(want, out.str()) << roomSize;
+        std::string rows;
+        for (int row = PLANO_HEIGHT - 1; row >= 0; --row) {
+            rows +=
+                std::string(canvas + (PLANO_HEIGHT - 1 - row) * PLANO_WIDTH, PLANO_WIDTH) + '\n';
+        }
+        EXPECT_EQ(render(rects), rows) << roomSize;
+    }
 }
 
 TEST(Plano, StartPlanoClearsEveryCell)

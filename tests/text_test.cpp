@@ -2,7 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
+
+// Texts that fill the room, cross its end or are larger than it come out whole and in order,
+// the stream's output among them.
+TEST(Text, AppendedTextsKeepTheirOrder)
+{
+    TextOut out;
+    const std::string texts[] = {
+        std::string(60, 'a'), std::string(4, 'b'), "c", std::string(200, 'd'), "",
+        std::string(63, 'e')};
+    std::string expected;
+    for (const std::string& text : texts) {
+        out.append(text);
+        out.stream() << '|';
+        expected += text + '|';
+    }
+    EXPECT_EQ(expected, out.str());
+    out.append("f");
+    EXPECT_EQ(expected + "f", out.str());
+}
 
 TEST(Text, ScansNumbersAsFormattedInputDoes)
 {
@@ -26,6 +47,14 @@ TEST(Text, ScansNumbersAsFormattedInputDoes)
         {"5;6", false, 0, 0},
         {"", false, 0, 0},
         {"1,2\xff", true, 1, 2},
+        {"007,+2", true, 7, 2},
+        {"00,09", true, 0, 9},
+        {"12,345", true, 12, 345},
+        {"-5,-12", true, -5, -12},
+        {"1\0,2", false, 0, 0},
+        {"1,\0"
+         "2",
+         false, 0, 0},
     };
     for (const Case& c : cases) {
         int values[2] = {0, 0};
@@ -33,6 +62,29 @@ TEST(Text, ScansNumbersAsFormattedInputDoes)
         if (c.ok) {
             EXPECT_EQ(c.a, values[0]) << c.text;
             EXPECT_EQ(c.b, values[1]) << c.text;
+        }
+    }
+}
+
+TEST(Text, RefusesNumbersOfManyDigitsWhateverTheirValue)
+{
+    const std::string zeros(600, '0');
+    const std::string nines(600, '9');
+    struct Case {
+        std::string text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {zeros + "42,0", true, 42},
+        {nines + ",0", false, 0},
+        {"1" + zeros + ",0", false, 0},
+        {"-" + zeros + "2147483648,0", true, -2147483647 - 1},
+    };
+    for (const Case& c : cases) {
+        int values[2] = {0, 0};
+        EXPECT_EQ(c.ok, scanArguments<','>(c.text.c_str(), values)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(c.value, values[0]) << c.text;
         }
     }
 }

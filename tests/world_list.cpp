@@ -68,8 +68,11 @@ bool moverRetangulo(Rectangle* const rectangles[], int rectangleCount, int x, in
 {
     bool moved = false;
     Rectangle* back[MAX_RECTANGLES];
-    onWorld(rectangles, rectangleCount, back,
-            [&](World& world) { moved = moverRetangulo(world, x, y, p, direction, out); });
+    onWorld(rectangles, rectangleCount, back, [&](World& world) {
+        TextOut text;
+        moved = moverRetangulo(world, x, y, p, direction, text);
+        out << text.str();
+    });
     return moved;
 }
 
@@ -86,6 +89,9 @@ Rectangle* buscarRetanguloPorCoordenadas(Rectangle* const rectangles[], int rect
 void alertaSobreposicao(Rectangle* const rectangles[], int rectangleCount, std::ostream& out)
 {
     Rectangle* back[MAX_RECTANGLES];
-    onWorld(rectangles, rectangleCount, back,
-            [&](World& world) { alertaSobreposicao(world, out); });
+    onWorld(rectangles, rectangleCount, back, [&](World& world) {
+        TextOut text;
+        alertaSobreposicao(world, text);
+        out << text.str();
+    });
 }
