@@ -118,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             frame.cursor = line.cursor;
             frame.hint = line.text.size() % 3 == 0 ? "x,y+l,h" : "";
             frame.markFrom = line.text.size() % 5 == 0 ? 0 : std::string_view::npos;
-            display.draw(frame, static_cast<int>(screen.columns()), screen.row() + 1);
+            display.draw(frame, static_cast<int>(screen.columns()),
+                         CursorPlace{screen.row() + 1, screen.column() + 1});
             screen.feed(readAll(drawing[0]));
             if (drawnAsItself(line.text)) {
                 const std::string wrong = wrongOnScreen(screen, frame);

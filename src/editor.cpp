@@ -214,24 +214,25 @@ private:
             display_.forget();
             draw();
         }
-        // Rewrapped, the line may start above the screen's top: the terminal says how many rows
-        // of it the screen still shows above the cursor. An answer that comes after another
-        // resize is of no use: the terminal is asked again.
+        // Resized, the line's rows may be wrapped again or not, and may start above the screen's
+        // top: where the terminal says the cursor is tells the display which (display.h). An
+        // answer that comes after another resize is of no use: the terminal is asked again.
         for (bool resized = take(Noted::resize);;) {
             const int columns = width();
             if (!resized && display_.drawnColumns() == static_cast<std::size_t>(columns)) {
                 break;
             }
-            std::size_t row = 0;
+            CursorPlace place;
             if (display_.drawnColumns() != 0 &&
                 display_.drawnColumns() != static_cast<std::size_t>(columns)) {
                 display_.askCursorPlace();
-                row = reader_.takeCursorRow(kAnswerWaitMs);
+                const KeyReader::CursorAnswer answer = reader_.takeCursorPlace(kAnswerWaitMs);
                 if (width() != columns) {
                     continue;
                 }
+                place = {answer.row, answer.column};
             }
-            draw(row, columns);
+            draw(place, columns);
             resized = take(Noted::resize);
         }
         return std::nullopt;
@@ -260,11 +261,11 @@ private:
 
     // The line drawn as it stands, with what it shows beside its text (hints.h) as far as the
     // terminal can show it apart from typed text (termkind.h), for the terminal's width or the
-    // given one (once read), the cursor on the screen's row screenRow when it is known.
-    void draw(std::size_t screenRow = 0, int columns = 0) { drawLine(true, screenRow, columns); }
+    // given one (once read), the cursor where the terminal said it is after a resize.
+    void draw(CursorPlace place = {}, int columns = 0) { drawLine(true, place, columns); }
 
     // The line drawn, with or without what it shows beside its text.
-    void drawLine(bool hints, std::size_t screenRow, int columns)
+    void drawLine(bool hints, CursorPlace place, int columns)
     {
         Frame frame;
         frame.prompt = prompt_;
@@ -279,14 +280,14 @@ private:
         frame.shade = emphasis_.colour                     ? Shade::colour
                       : emphasis_.faint || emphasis_.marks ? Shade::plain
                                                            : Shade::none;
-        display_.draw(frame, columns > 0 ? columns : width(), screenRow, height());
+        display_.draw(frame, columns > 0 ? columns : width(), place, height());
     }
 
     // The line drawn as it is, without what was shown beside it, then left: marker shown after
     // it, and the row ended when newline.
     void finishLine(std::string_view marker, bool newline)
     {
-        drawLine(false, 0, 0);
+        drawLine(false, {}, 0);
         display_.finish(marker, newline);
     }
 

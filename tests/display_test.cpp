@@ -23,7 +23,9 @@ class Drawn {
 public:
     // pipeSize, when not 0, is the room of the pipe: a line longer than a pipe's usual 64 KiB is
     // written whole before it is read back.
-    Drawn(std::size_t columns, std::size_t rows, int pipeSize = 0) : screen(columns, rows)
+    Drawn(std::size_t columns, std::size_t rows, int pipeSize = 0,
+          ScreenModel::Resizes resizes = ScreenModel::Resizes::rewrap)
+        : screen(columns, rows, resizes)
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         int ends[2] = {-1, -1};
@@ -45,12 +47,16 @@ public:
     Drawn(const Drawn&) = delete;
     Drawn& operator=(const Drawn&) = delete;
 
-    // Draws frame at the screen's width and applies what was written; gives what was written.
+    // Draws frame at the screen's width, the cursor's place told as the terminal answers it, and
+    // applies what was written; gives what was written.
     std::string draw(const Frame& frame)
     {
-        display->draw(frame, static_cast<int>(screen.columns()));
+        display->draw(frame, static_cast<int>(screen.columns()), place());
         return take();
     }
+
+    // Where the screen's cursor is, as the terminal would answer.
+    CursorPlace place() const { return {screen.row() + 1, screen.column() + 1}; }
 
     std::string take()
     {
@@ -106,17 +112,39 @@ std::size_t boundary(std::mt19937& random, std::string_view text)
 
 }  // namespace
 
+// Teaches the display what a resize does on this terminal, as the first resize of a session that
+// moves the cursor's column does: a line of two rows narrowed by a column and cleared.
+void showOneResize(Drawn& drawn)
+{
+    const std::size_t columns = drawn.screen.columns();
+    const std::string text(columns + 1, 'q');
+    Frame frame;
+    frame.text = text;
+    frame.cursor = text.size();
+    drawn.draw(frame);
+    drawn.screen.resize(columns - 1);
+    drawn.draw(frame);
+    drawn.screen.resize(columns);
+    frame.text = "";
+    frame.cursor = 0;
+    drawn.draw(frame);
+}
+
 // Random edits, hints, marks and widths from 2 to 200 columns (a wide letter takes two), and
-// resizes between them that the terminal rewraps: after each drawing the screen shows the earlier
-// output, the prompt and the line once, with the cursor in place, and no row of an earlier drawing.
+// resizes between them, on a terminal that rewraps its rows and on one that cuts them: after each
+// drawing the screen shows the earlier output, the prompt and the line once, with the cursor in
+// place, and no row of an earlier drawing.
 TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
 {
-    for (unsigned seed = 0; seed < 150; ++seed) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
         std::mt19937 random(seed);
         const auto width = [&random] {
             return random() % 3 == 0 ? 2 + random() % 8 : 2 + random() % 199;
         };
-        Drawn drawn(width(), 260);
+        const auto resizes =
+            seed % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut;
+        Drawn drawn(width() + 1, 260, 0, resizes);
+        showOneResize(drawn);
         const std::string prompt = kPrompts[random() % 3];
         std::string text;
         for (int step = 0; step < 12; ++step) {
@@ -138,9 +166,12 @@ TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
                 const std::size_t above = drawn.display->rowsAboveRewrapped(to);
                 const std::string was = dump(drawn.screen);
                 drawn.screen.resize(to);
-                ASSERT_EQ(drawn.screen.row() - 2, above) << "seed " << seed << ", step " << step
-                                                         << ", from " << was << " to " << to << "\n"
-                                                         << dump(drawn.screen);
+                if (resizes == ScreenModel::Resizes::rewrap) {
+                    ASSERT_EQ(drawn.screen.row() - 2, above)
+                        << "seed " << seed << ", step " << step << ", from " << was << " to " << to
+                        << "\n"
+                        << dump(drawn.screen);
+                }
             }
             Frame frame;
             frame.prompt = prompt;
@@ -166,6 +197,7 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
     for (const std::size_t cursor : {text.size(), std::size_t{0}}) {
         for (std::size_t columns = 1; columns <= 200; ++columns) {
             Drawn drawn(80, 200);
+            showOneResize(drawn);
             Frame frame;
             frame.prompt = "Escolha uma opcao: ";
             frame.text = text;
@@ -190,6 +222,7 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
     for (const int narrow : {4, 13, 20, 21}) {
         for (const std::size_t pushed : {1U, 3U, 8U}) {
             Drawn drawn(80, 200);
+            showOneResize(drawn);
             Frame frame;
             frame.prompt = "Escolha uma opcao: ";
             frame.text = text;
@@ -197,10 +230,10 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
             drawn.draw(frame);
             drawn.screen.resize(static_cast<std::size_t>(narrow));
             drawn.screen.scrollIntoHistory(pushed);
-            drawn.display->draw(frame, narrow, drawn.screen.row() + 1);
+            drawn.display->draw(frame, narrow, drawn.place());
             drawn.take();
             drawn.screen.resize(80);
-            drawn.display->draw(frame, 80, drawn.screen.row() + 1);
+            drawn.display->draw(frame, 80, drawn.place());
             drawn.take();
             ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
                 << "narrowed to " << narrow << ", " << pushed << " rows pushed\n"
@@ -235,7 +268,7 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     frame.text = text;
     frame.cursor = text.size();
     const auto draw = [&] {
-        drawn.display->draw(frame, 10, 0, 6);
+        drawn.display->draw(frame, 10, {}, 6);
         drawn.take();
     };
     draw();  // 102 cells: 11 rows, the last 6 on the screen

@@ -3,7 +3,6 @@
 // on one row, the marked letters underlined, and the cursor where the frame has it.
 #pragma once
 
-#include <cwchar>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,8 +12,8 @@
 #include "screen_model.h"
 #include "utf8.h"
 
-// The letters of text: each character with the marks of no width after it, and the byte each
-// starts at.
+// The glyphs of text as the screen model draws them: each character with the marks of no width
+// after it (and a wide one after a joiner), and the byte each starts at.
 inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_view text)
 {
     std::vector<std::pair<std::string, std::size_t>> letters;
@@ -22,9 +21,11 @@ inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_vi
     while (at < text.size()) {
         const Utf8 c = decodeUtf8(text.substr(at), false);
         const std::string bytes(text.substr(at, c.length));
-        if (wcwidth(static_cast<wchar_t>(c.code)) == 0 && !letters.empty()) {
+        const bool joined = !letters.empty() && modelColumns(c.code) == 2 &&
+                            letters.back().first.ends_with("\u200d");
+        if ((modelColumns(c.code) == 0 || joined) && !letters.empty()) {
             letters.back().first += bytes;
-        } else if (wcwidth(static_cast<wchar_t>(c.code)) == 0) {
+        } else if (modelColumns(c.code) == 0) {
             letters.emplace_back(" " + bytes, at);  // drawn on a space of its own
         } else {
             letters.emplace_back(bytes, at);
@@ -34,20 +35,32 @@ inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_vi
     return letters;
 }
 
-// What is wrong with the screen, or "": the two earlier lines kept, then from the third row the
-// prompt and the text letter by letter, the marked ones underlined, then a beginning of the hint
-// on the text's last row, faint, and nothing else anywhere; the cursor on the letter at the
-// cursor, or just after the text.
-inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
+// A letter on the screen, where it is.
+struct Shown {
+    const ScreenModel::Cell* cell;
+    std::size_t row;
+    std::size_t column;
+};
+
+// What is wrong with the letters shown, taken for the frame's, or "".
+inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
+                             const std::vector<Shown>& shown);
+
+// What may be left on the screen besides the line: nothing, or rows of an earlier drawing of it
+// between the output above and the line, as a resize that the display could not measure leaves
+// them.
+enum class Left { nothing, oldRows };
+
+// What is wrong with the screen, or "": the two earlier lines kept, then from the third row (or,
+// where old rows may be left, from a row's start after them) the prompt and the text letter by
+// letter, the marked ones underlined, then a beginning of the hint on the text's last row, faint,
+// and nothing else anywhere; the cursor on the letter at the cursor, or just after the text.
+inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame,
+                                 Left left = Left::nothing)
 {
     if (screen.cells(0)[0].glyph != "o" || screen.cells(1)[0].glyph != "p") {
         return "the output above the line was overwritten";
     }
-    struct Shown {
-        const ScreenModel::Cell* cell;
-        std::size_t row;
-        std::size_t column;
-    };
     std::vector<Shown> shown;
     for (std::size_t r = 2; r < screen.height(); ++r) {
         for (std::size_t k = 0; k < screen.columns(); ++k) {
@@ -62,12 +75,38 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
     const bool shaded = frame.shade != Shade::none;
     const auto hint = shaded ? lettersOf(frame.hint) : decltype(text){};
     const std::size_t typed = prompt.size() + text.size();
+    // Where old rows may be left, the line is found at a row's start among the last cells.
+    std::size_t from = 0;
+    if (left == Left::oldRows && shown.size() > typed + hint.size()) {
+        from = shown.size() - typed - hint.size();
+    }
+    std::string wrong = "the line does not start at a row's start";
+    for (; from + typed <= shown.size(); ++from) {
+        if (from == 0 || shown[from].column == 0) {
+            wrong = wrongFrom(
+                screen, frame,
+                std::vector<Shown>(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end()));
+            if (wrong.empty() || left == Left::nothing) {
+                return wrong;
+            }
+        }
+    }
+    return wrong;
+}
+inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
+                             const std::vector<Shown>& shown)
+{
+    const auto prompt = lettersOf(frame.prompt);
+    const auto text = lettersOf(frame.text);
+    const bool shaded = frame.shade != Shade::none;
+    const auto hint = shaded ? lettersOf(frame.hint) : decltype(text){};
+    const std::size_t typed = prompt.size() + text.size();
     if (shown.size() < typed || shown.size() > typed + hint.size()) {
         return "the screen shows " + std::to_string(shown.size()) + " letters, not " +
                std::to_string(typed) + " and at most " + std::to_string(hint.size()) +
                " of the hint";
     }
-    std::size_t cursorRow = 2;
+    std::size_t cursorRow = shown.empty() ? 2 : shown.front().row;
     std::size_t cursorColumn = 0;
     bool cursorFound = false;
     for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -91,8 +130,7 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
             cursorColumn = shown[k].column;
         }
         if (k + 1 == typed && !cursorFound) {
-            const std::size_t width =
-                wcwidth(static_cast<wchar_t>(decodeUtf8(cell.glyph, false).code)) == 2 ? 2 : 1;
+            const std::size_t width = ScreenModel::letterWidth(cell.glyph);
             cursorRow = shown[k].row;
             cursorColumn = shown[k].column + width;
             if (cursorColumn >= screen.columns()) {

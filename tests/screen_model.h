@@ -1,17 +1,39 @@
 // screen_model: a terminal's screen as a test reads it back: the bytes the display writes are
 // applied as a terminal that wraps at its rows' ends applies them, and a resize rewraps the
-// lines as tmux does, so that a test sees what a person would.
+// lines as tmux does, or cuts the rows as xterm does, so that a test sees what a person would.
+// The columns a character takes are the model's own, as tmux 3.3a was seen to draw them, not the
+// program's.
 #pragma once
 
-#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "utf8.h"
 
+// The columns tmux 3.3a gives a character, for the characters the tests use: none for the
+// combining marks, the variation selectors, the joiners and Hangul's vowels and finals; two for
+// CJK, Hangul's leading jamo and syllables, the emoji and their skin tones; one for the rest, a
+// regional indicator among them.
+inline int modelColumns(long code)
+{
+    const auto in = [code](long first, long last) { return code >= first && code <= last; };
+    if (in(0x300, 0x36f) || in(0x483, 0x489) || in(0x1160, 0x11ff) || in(0x200b, 0x200f) ||
+        in(0x20d0, 0x20ff) || in(0xfe00, 0xfe0f) || in(0xfe20, 0xfe2f)) {
+        return 0;
+    }
+    if (in(0x1100, 0x115f) || in(0x2e80, 0xa4cf) || in(0xac00, 0xd7a3) || in(0xf900, 0xfaff) ||
+        in(0xff00, 0xff60) || in(0x1f300, 0x1f64f) || in(0x1f900, 0x1f9ff)) {
+        return 2;
+    }
+    return 1;
+}
+
 class ScreenModel {
 public:
+    // How a resize treats the rows: wrapped again to the new width (tmux), or cut (xterm).
+    enum class Resizes { rewrap, cut };
+
     struct Cell {
         std::string glyph;       // a letter and its marks; empty when nothing was written
         bool widePart = false;   // the right half of a wide letter
@@ -20,8 +42,11 @@ public:
         bool underline = false;  // SGR 4
     };
 
-    ScreenModel(std::size_t columns, std::size_t rows)
-        : columns_(columns), rows_(rows, std::vector<Cell>(columns)), wrapped_(rows)
+    ScreenModel(std::size_t columns, std::size_t rows, Resizes resizes = Resizes::rewrap)
+        : columns_(columns),
+          rows_(rows, std::vector<Cell>(columns)),
+          wrapped_(rows),
+          resizes_(resizes)
     {
     }
 
@@ -61,8 +86,11 @@ public:
             }
             const Utf8 letter = decodeUtf8(bytes.substr(at), false);
             const std::size_t length = letter.length > 0 ? letter.length : 1;
-            const int width = letter.code < 0 ? 1 : wcwidth(static_cast<wchar_t>(letter.code));
-            put(std::string(bytes.substr(at, length)), width < 0 ? 1 : width);
+            const int width = letter.code < 0 ? 1 : modelColumns(letter.code);
+            // A wide character after a zero-width joiner is drawn in the cell before, as one.
+            const bool joined = width == 2 && lastJoiner_;
+            lastJoiner_ = letter.code == 0x200d;
+            put(std::string(bytes.substr(at, length)), joined ? 0 : width);
             at += length;
         }
     }
@@ -86,6 +114,10 @@ public:
     // the screen) and the cursor kept on its letter.
     void resize(std::size_t columns)
     {
+        if (resizes_ == Resizes::cut) {
+            cut(columns);
+            return;
+        }
         const std::size_t height = rows_.size();
         rows_.insert(rows_.begin(), history_.begin(), history_.end());
         wrapped_.insert(wrapped_.begin(), historyWrapped_.begin(), historyWrapped_.end());
@@ -166,12 +198,31 @@ public:
         y_ = cursorRow_;
     }
 
-private:
+    // The columns of a cell's glyph.
     static std::size_t letterWidth(const std::string& glyph)
     {
         const Utf8 letter = decodeUtf8(glyph, false);
-        const int width = letter.code < 0 ? 1 : wcwidth(static_cast<wchar_t>(letter.code));
-        return width == 2 ? 2 : 1;
+        return letter.code >= 0 && modelColumns(letter.code) == 2 ? 2 : 1;
+    }
+
+private:
+    // A resize as xterm makes it: each row cut at the new width or widened with empty cells, no
+    // row moved, the cursor kept on its row and at most in the last column.
+    void cut(std::size_t columns)
+    {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            rows_[r].resize(columns);
+            if (columns > 0 && rows_[r][columns - 1].glyph.empty() == false && columns < columns_ &&
+                letterWidth(rows_[r][columns - 1].glyph) == 2) {
+                rows_[r][columns - 1] = Cell{};  // a wide letter cut in half is not drawn
+            }
+            if (columns != columns_) {
+                wrapped_[r] = false;
+            }
+        }
+        columns_ = columns;
+        x_ = x_ < columns ? x_ : columns - 1;
+        pending_ = false;
     }
 
     void newRow()
@@ -305,6 +356,8 @@ private:
     bool pending_ = false;  // a letter was written in the last column: the next wraps
     bool faint_ = false;
     bool underline_ = false;
+    bool lastJoiner_ = false;  // the last character written was a zero-width joiner
+    Resizes resizes_;
     std::size_t cursorRow_ = 0;
     std::size_t cursorColumn_ = 0;
 };
