@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "terminal.h"
+
 namespace {
 
 constexpr std::string_view kPlain = "\033[m";
@@ -357,6 +359,10 @@ void Display::reached()
 
 void Display::send(const std::string& bytes) const
 {
+    if (output_ != nullptr) {
+        output_->append(bytes);
+        return;
+    }
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + sent, bytes.size() - sent);

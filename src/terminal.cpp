@@ -61,21 +61,32 @@ termios editingModes(termios modes)
     return modes;
 }
 
-void send(int fd, std::string_view bytes)
+}  // namespace
+
+void TerminalOutput::append(std::string_view bytes)
 {
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    bytes_ += bytes;
+    if (bytes_.size() >= kPiece) {
+        write();
+    }
+}
+
+void TerminalOutput::write()
+{
+    std::string_view bytes = bytes_;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            return;
+            break;  // the terminal is gone: the reads will tell
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    bytes_.clear();
 }
-
-}  // namespace
 
 int terminalColumns(int fd)
 {
@@ -103,9 +114,9 @@ void restoreTerminalFromSignal()
     }
 }
 
-TerminalModes::TerminalModes(int in, int out) : in_(in), out_(out)
+TerminalModes::TerminalModes(int in, TerminalOutput& out) : in_(in), out_(out)
 {
-    const char* name = ttyname(out);
+    const char* name = ttyname(out.fd());
     quietOutput = name != nullptr ? ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
     modesFd = in;
 }
@@ -145,17 +156,18 @@ void TerminalModes::setBracketedPaste(bool on)
 {
     if (held_ && on != pasteOn_) {
         pasteOn_ = on;
-        send(out_, on ? kPasteOn : kPasteOff);
+        out_.append(on ? kPasteOn : kPasteOff);
     }
 }
 
 // In the background the shell holds the terminal, in its own modes: nothing is set.
 void TerminalModes::handOver()
 {
+    setBracketedPaste(false);
+    out_.write();
     if (!held_) {
         return;
     }
-    setBracketedPaste(false);
     held_ = false;
     if (inForeground(in_)) {
         setModes(in_, shellModes);

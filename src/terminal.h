@@ -5,6 +5,9 @@
 
 #include <termios.h>
 
+#include <string>
+#include <string_view>
+
 // The width in columns of the terminal fd is open on, or 0 when it does not tell.
 int terminalColumns(int fd);
 
@@ -16,13 +19,32 @@ int terminalRows(int fd);
 // paused, and nothing is set while the program is in the background.
 void restoreTerminalFromSignal();
 
+// What is bound for the terminal (the line drawn, bracketed paste's switches), gathered through a
+// pass of the editor's loop and written at once; what grows past 64 KiB (a line of megabytes
+// drawn) is written as it comes, so that it is never held whole a second time.
+class TerminalOutput {
+public:
+    explicit TerminalOutput(int fd) : fd_(fd) {}
+
+    // The terminal's file descriptor.
+    int fd() const { return fd_; }
+    // Adds bytes to what is gathered.
+    void append(std::string_view bytes);
+    // Writes the bytes gathered and forgets them; a terminal that is gone takes none.
+    void write();
+
+private:
+    int fd_;
+    std::string bytes_;
+};
+
 // The one owner of the terminal's modes: it takes the terminal from the shell (the editor's modes
 // and bracketed paste on) and hands it back (the shell's modes, bracketed paste off). The modes
-// are set on in, the terminal's input; bracketed paste is switched through out. There is one at a
-// time.
+// are set on in, the terminal's input; bracketed paste is switched through out, which is written
+// before the terminal is handed back. There is one at a time.
 class TerminalModes {
 public:
-    TerminalModes(int in, int out);
+    TerminalModes(int in, TerminalOutput& out);
     ~TerminalModes();
     TerminalModes(const TerminalModes&) = delete;
     TerminalModes& operator=(const TerminalModes&) = delete;
@@ -38,7 +60,8 @@ public:
     // background the kernel stops the program's whole job in the very call that sets the modes, as
     // a read there would, until a shell gives it the terminal: a check and a stop in one step.
     void take();
-    // Hands the terminal back, if it holds it: bracketed paste off, the shell's modes back.
+    // Hands the terminal back, if it holds it: bracketed paste off, what out gathered written, the
+    // shell's modes back.
     void handOver();
     // Turns the terminal's bracketed paste on (only while a line is read) or off, while held.
     void setBracketedPaste(bool on);
@@ -50,7 +73,7 @@ public:
 
 private:
     int in_;
-    int out_;
+    TerminalOutput& out_;
     termios editing_{};
     bool held_ = false;
     bool haveShell_ = false;

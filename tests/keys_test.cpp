@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "key_names.h"
 #include "line.h"
+#include "session.h"
 #include "utf8.h"
 
 using namespace std::literals;
@@ -600,13 +602,41 @@ std::vector<std::string> documentedKeys()
     return names;
 }
 
-// The keys the editor and the key reader act on themselves, not through editLine: the line's end,
-// Tab, the signals' keys, Ctrl-L, Ctrl-V, the histories and the paste marks.
-constexpr Key kEditorsOwnKeys[] = {
-    Key::enter,       Key::complete,       Key::interrupt,   Key::endOrDelete,
-    Key::suspend,     Key::quit,           Key::clearScreen, Key::literalNext,
-    Key::historyBack, Key::historyForward, Key::pasteStart,  Key::pasteEnd,
-};
+// The keys the key reader acts on itself, which never reach the line: Ctrl-V and the paste marks.
+constexpr Key kReadersOwnKeys[] = {Key::literalNext, Key::pasteStart, Key::pasteEnd};
+
+// Whether the line's session does something with key: answers other than with a redraw, or
+// changes the line "a b" (the cursor after "a", "q" cut, "zz" entered before, "ab" a keyword), as
+// it is or after Up.
+bool sessionActsOn(Key key)
+{
+    constexpr std::array<std::string_view, 1> keywords = {"ab"};
+    for (const bool afterUp : {false, true}) {
+        LineSession session(keywords, Emphasis{});
+        for (const std::string_view entered : {"zz"sv, "q"sv}) {
+            session.begin(Prompt::batch);
+            session.press(Key::text, std::string(entered));
+            session.press(Key::enter);
+            session.takeLine();
+        }
+        session.begin(Prompt::batch);
+        session.press(Key::text, "q");
+        session.press(Key::killToStart);
+        session.press(Key::text, "a b");
+        session.press(Key::left);
+        session.press(Key::left);
+        if (afterUp) {
+            session.press(Key::historyBack);
+        }
+        const EditedLine before = session.line();
+        const Answer answer = session.press(key);
+        if (answer != Answer::draw || before.text != session.line().text ||
+            before.cursor != session.line().cursor) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The marks a terminal puts around a paste, which no one types: docs/input.md tells of them in
 // its prose, not in the table.
@@ -614,7 +644,7 @@ constexpr std::string_view kPasteMarks[] = {"[200~", "[201~"};
 
 // The key table, the editor and docs/input.md's table agree both ways: every key the page names is
 // one the reader knows, every row of the table is a key the page names, and every key of the
-// table is one that editLine applies or the editor acts on itself.
+// table is one that the line's session acts on or the reader takes itself.
 TEST(Keys, TableEditorAndDocsKnowTheSameKeys)
 {
     std::set<std::string> documented;
@@ -637,12 +667,11 @@ TEST(Keys, TableEditorAndDocsKnowTheSameKeys)
         EXPECT_TRUE(mark || documented.contains(bytes))
             << shown(bytes) << " (" << keyName(row.key) << ") is not in docs/input.md's table";
 
-        EditedLine line{"ab cd", 2, "x"};
-        const bool own = std::find(std::begin(kEditorsOwnKeys), std::end(kEditorsOwnKeys),
-                                   row.key) != std::end(kEditorsOwnKeys);
-        EXPECT_TRUE(own || editLine(line, row.key))
-            << keyName(row.key) << " (" << shown(bytes) << ") is neither applied by editLine "
-            << "nor one of the editor's own keys";
+        const bool readers = std::find(std::begin(kReadersOwnKeys), std::end(kReadersOwnKeys),
+                                       row.key) != std::end(kReadersOwnKeys);
+        EXPECT_TRUE(readers || sessionActsOn(row.key))
+            << keyName(row.key) << " (" << shown(bytes) << ") is neither acted on by the line's "
+            << "session nor one of the reader's own keys";
     }
 }
 
