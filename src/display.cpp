@@ -114,6 +114,30 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
 // screen allows. The whole line is then drawn again from the row reached.
 void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
 {
+    const std::size_t up = rowsUpAfterResize(columns, place);
+    if (startBelowPushedRows(out, columns, up, place)) {
+        return;
+    }
+    const std::size_t reachable = place.row > 0 ? std::min(up, place.row - 1) : up;
+    out += '\r';
+    appendNumbered(out, reachable, 'A');
+    // Rows of a line taller than the screen that the terminal pushed above its top, where no
+    // cursor goes, are left as they are, and the line goes on from them.
+    hidden_ = up - reachable;
+    if (place.row > 0) {
+        top_ = signedRows(place.row - 1) - signedRows(up);
+    } else {
+        top_ = screenRows_ > up ? signedRows(screenRows_ - 1 - up) : 0;
+    }
+    atTop_ = place.row > 0 && reachable == place.row - 1;
+    row_ = hidden_;
+    column_ = 0;
+    drawn_ = Extent{};
+}
+
+// The rows of the line above the cursor after a resize, as far as they can be told.
+std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
+{
     const Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
     const std::size_t keptColumn = std::min(column_, columns - 1);
     Resizes seen = resizes_;
@@ -127,25 +151,38 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
             seen = Resizes::unknown;
         }
     }
-    const std::size_t up = seen == Resizes::rewrap ? rewrapped.rowsAbove
-                           : seen == Resizes::keep ? row_
-                                                   : std::min(rewrapped.rowsAbove, row_);
-    const std::size_t reachable = place.row > 0 ? std::min(up, place.row - 1) : up;
-    out += '\r';
-    appendNumbered(out, reachable, 'A');
-    // Rows that the terminal pushed above the screen's top, where no cursor goes, are left as they
-    // are, and the line goes on from them: a terminal that rewraps joins them to the rows below
-    // when it brings them back, so the line is whole once it is wider again.
-    hidden_ = up - reachable;
-    if (place.row > 0) {
-        top_ = signedRows(place.row - 1) - signedRows(up);
-    } else {
-        top_ = screenRows_ > up ? signedRows(screenRows_ - 1 - up) : 0;
+    return seen == Resizes::rewrap ? rewrapped.rowsAbove
+           : seen == Resizes::keep ? row_
+                                   : std::min(rewrapped.rowsAbove, row_);
+}
+
+// A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
+// history, though the screen has room below: the line would then show only its rows from the
+// cursor's on. Where it fits below the screen's top row, it is drawn whole from the next row
+// instead; the top row, which goes on from the rows pushed, is emptied and ended, so that what
+// was pushed stays a line of its own and is not joined to the new drawing when it comes back (it
+// then stands above the line, a copy of its start, where the screen once showed it).
+bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
+                                   CursorPlace place)
+{
+    if (place.row == 0 || up <= place.row - 1 || screenRows_ == 0) {
+        return false;
     }
-    atTop_ = place.row > 0 && reachable == place.row - 1;
-    row_ = hidden_;
+    const Extent wrapped = extentOf(drawnParts(), columns, drawnText_.size());
+    if (wrapped.endRow + 2 > screenRows_) {
+        return false;
+    }
+    out += '\r';
+    appendNumbered(out, place.row - 1, 'A');
+    out += kEraseRow;
+    out += "\r\n";
+    top_ = 1;
+    hidden_ = 0;
+    row_ = 0;
     column_ = 0;
+    atTop_ = false;
     drawn_ = Extent{};
+    return true;
 }
 
 void Display::startFresh(std::string& out)
@@ -315,11 +352,6 @@ void Display::finish(std::string_view marker, bool newline)
     }
     send(out);
     forget();
-}
-
-std::size_t Display::rowsAboveRewrapped(std::size_t columns) const
-{
-    return rewrappedCursor(drawnParts(), columns_, drawn_, columns).rowsAbove;
 }
 
 // Moves the cursor within what is drawn, never above the screen's top: along its row, or up or

@@ -78,16 +78,15 @@ public:
     // The width the last frame was drawn for, or 0 when nothing is drawn.
     std::size_t drawnColumns() const { return columns_; }
 
-    // The rows above the cursor that the drawing takes, once a terminal that rewraps its lines has
-    // rewrapped them to the given width.
-    std::size_t rowsAboveRewrapped(std::size_t columns) const;
-
 private:
     // What a resize was seen to do to the line's rows.
     enum class Resizes { unknown, rewrap, keep };
 
     LineParts drawnParts() const;
     void startAfterResize(std::string& out, std::size_t columns, CursorPlace place);
+    std::size_t rowsUpAfterResize(std::size_t columns, CursorPlace place);
+    bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
+                              CursorPlace place);
     void startFresh(std::string& out);
     void write(std::string& out, const Frame& frame, const LineParts& parts, std::size_t columns,
                std::size_t first, const Extent& now, bool shrunk);

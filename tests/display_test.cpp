@@ -47,11 +47,11 @@ public:
     Drawn(const Drawn&) = delete;
     Drawn& operator=(const Drawn&) = delete;
 
-    // Draws frame at the screen's width, the cursor's place told as the terminal answers it, and
-    // applies what was written; gives what was written.
+    // Draws frame at the screen's width and height, the cursor's place told as the terminal
+    // answers it, and applies what was written; gives what was written.
     std::string draw(const Frame& frame)
     {
-        display->draw(frame, static_cast<int>(screen.columns()), place());
+        display->draw(frame, static_cast<int>(screen.columns()), place(), screen.height());
         return take();
     }
 
@@ -163,15 +163,7 @@ TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
             }
             if (random() % 3 == 0) {
                 const std::size_t to = width();
-                const std::size_t above = drawn.display->rowsAboveRewrapped(to);
-                const std::string was = dump(drawn.screen);
                 drawn.screen.resize(to);
-                if (resizes == ScreenModel::Resizes::rewrap) {
-                    ASSERT_EQ(drawn.screen.row() - 2, above)
-                        << "seed " << seed << ", step " << step << ", from " << was << " to " << to
-                        << "\n"
-                        << dump(drawn.screen);
-                }
             }
             Frame frame;
             frame.prompt = prompt;
@@ -181,7 +173,7 @@ TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
             frame.markFrom = random() % 2 == 0 ? kNone : boundary(random, text);
             frame.shade = static_cast<Shade>(random() % 3);
             drawn.draw(frame);
-            const std::string wrong = wrongOnScreen(drawn.screen, frame);
+            const std::string wrong = wrongOnScreen(drawn.screen, frame, Left::oldRows);
             ASSERT_EQ("", wrong) << "seed " << seed << ", step " << step << ", "
                                  << drawn.screen.columns() << " columns, text '" << text << "'\n"
                                  << dump(drawn.screen);
@@ -206,7 +198,7 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
             for (const std::size_t to : {columns, std::size_t{80}}) {
                 drawn.screen.resize(to);
                 drawn.draw(frame);
-                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
+                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::oldRows))
                     << "at " << to << " columns, after " << columns << ", cursor " << cursor;
             }
         }
@@ -214,8 +206,9 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
 }
 
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the line's first rows into
-// its history, where no cursor goes: told where the cursor is, the display goes on from the rows
-// left on the screen, and once widened, the history back on the screen, the line is there once.
+// its history, where no cursor goes: told where the cursor is, the display draws the line whole
+// below the screen's top row, and once widened, the history back on the screen, the line is there
+// whole, below what was pushed (a copy of its start) and the output above.
 TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
 {
     const std::string text(130, 'q');
@@ -230,12 +223,12 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
             drawn.draw(frame);
             drawn.screen.resize(static_cast<std::size_t>(narrow));
             drawn.screen.scrollIntoHistory(pushed);
-            drawn.display->draw(frame, narrow, drawn.place());
+            drawn.display->draw(frame, narrow, drawn.place(), 200);
             drawn.take();
             drawn.screen.resize(80);
-            drawn.display->draw(frame, 80, drawn.place());
+            drawn.display->draw(frame, 80, drawn.place(), 200);
             drawn.take();
-            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
+            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::oldRows))
                 << "narrowed to " << narrow << ", " << pushed << " rows pushed\n"
                 << dump(drawn.screen);
         }

@@ -46,27 +46,29 @@ struct Shown {
 inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
                              const std::vector<Shown>& shown);
 
-// What may be left on the screen besides the line: nothing, or rows of an earlier drawing of it
-// between the output above and the line, as a resize that the display could not measure leaves
-// them.
-enum class Left { nothing, oldRows };
+// What may be left besides the line: nothing, rows of an earlier drawing of it in the history
+// above the screen (where a terminal pushed them, to keep the cursor's row), or rows of one
+// anywhere between the output above and the line, as a resize that the display could not measure
+// leaves them.
+enum class Left { nothing, inHistory, oldRows };
 
-// What is wrong with the screen, or "": the two earlier lines kept, then from the third row (or,
-// where old rows may be left, from a row's start after them) the prompt and the text letter by
-// letter, the marked ones underlined, then a beginning of the hint on the text's last row, faint,
-// and nothing else anywhere; the cursor on the letter at the cursor, or just after the text.
+// What is wrong with the screen and the history above it, or "": the two earlier lines kept, then
+// the prompt and the text letter by letter, the marked ones underlined, then a beginning of the
+// hint on the text's last row, faint, and nothing else anywhere but what left allows; the line on
+// the screen whole when it fits; the cursor on the letter at the cursor, or just after the text.
 inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame,
                                  Left left = Left::nothing)
 {
-    if (screen.cells(0)[0].glyph != "o" || screen.cells(1)[0].glyph != "p") {
+    const std::size_t rows = screen.historyRows() + screen.height();
+    if (screen.anyRow(0)[0].glyph != "o" || screen.anyRow(1)[0].glyph != "p") {
         return "the output above the line was overwritten";
     }
     std::vector<Shown> shown;
-    for (std::size_t r = 2; r < screen.height(); ++r) {
-        for (std::size_t k = 0; k < screen.columns(); ++k) {
-            const ScreenModel::Cell& cell = screen.cells(r)[k];
-            if (!cell.glyph.empty()) {
-                shown.push_back({&cell, r, k});
+    for (std::size_t r = 2; r < rows; ++r) {
+        const std::vector<ScreenModel::Cell>& row = screen.anyRow(r);
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            if (!row[k].glyph.empty()) {
+                shown.push_back({&row[k], r, k});
             }
         }
     }
@@ -77,11 +79,14 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame,
     const std::size_t typed = prompt.size() + text.size();
     // Where old rows may be left, the line is found at a row's start among the last cells.
     std::size_t from = 0;
-    if (left == Left::oldRows && shown.size() > typed + hint.size()) {
+    if (left != Left::nothing && shown.size() > typed + hint.size()) {
         from = shown.size() - typed - hint.size();
     }
     std::string wrong = "the line does not start at a row's start";
     for (; from + typed <= shown.size(); ++from) {
+        if (left == Left::inHistory && from > 0 && shown[from - 1].row >= screen.historyRows()) {
+            return "rows of an earlier drawing are left on the screen";
+        }
         if (from == 0 || shown[from].column == 0) {
             wrong = wrongFrom(
                 screen, frame,
@@ -106,7 +111,10 @@ inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
                std::to_string(typed) + " and at most " + std::to_string(hint.size()) +
                " of the hint";
     }
-    std::size_t cursorRow = shown.empty() ? 2 : shown.front().row;
+    if (shown.empty()) {
+        return "";  // nothing shows where the line is
+    }
+    std::size_t cursorRow = shown.front().row;
     std::size_t cursorColumn = 0;
     bool cursorFound = false;
     for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -144,10 +152,15 @@ inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
             return "the hint wraps";
         }
     }
-    if (screen.row() != cursorRow || screen.column() != cursorColumn) {
-        return "the cursor is at " + std::to_string(screen.row()) + "," +
+    const std::size_t screenRow = screen.historyRows() + screen.row();
+    if (screenRow != cursorRow || screen.column() != cursorColumn) {
+        return "the cursor is at " + std::to_string(screenRow) + "," +
                std::to_string(screen.column()) + ", not " + std::to_string(cursorRow) + "," +
                std::to_string(cursorColumn);
+    }
+    const std::size_t lineRows = shown.empty() ? 1 : shown.back().row - shown.front().row + 1;
+    if (!shown.empty() && lineRows <= screen.height() && shown.front().row < screen.historyRows()) {
+        return "the line is not on the screen whole, though it fits";
     }
     return "";
 }

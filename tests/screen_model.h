@@ -56,6 +56,13 @@ public:
     const std::vector<Cell>& cells(std::size_t row) const { return rows_[row]; }
     bool wrapped(std::size_t row) const { return wrapped_[row]; }
     std::size_t height() const { return rows_.size(); }
+    // The rows in the history above the screen, oldest first, and a row of the history and the
+    // screen together, counted from the history's first.
+    std::size_t historyRows() const { return history_.size(); }
+    const std::vector<Cell>& anyRow(std::size_t row) const
+    {
+        return row < history_.size() ? history_[row] : rows_[row - history_.size()];
+    }
 
     // Applies bytes as the terminal would.
     void feed(std::string_view bytes)
@@ -110,8 +117,9 @@ public:
         }
     }
 
-    // A resize to the given width, the lines rewrapped (the history's too, which comes back on
-    // the screen) and the cursor kept on its letter.
+    // A resize to the given width, the lines rewrapped (the history's too) and the cursor kept on
+    // its letter and, as tmux keeps it, on its row of the screen where the rows above allow: the
+    // rows above it go into the history, or come back from it.
     void resize(std::size_t columns)
     {
         if (resizes_ == Resizes::cut) {
@@ -119,6 +127,7 @@ public:
             return;
         }
         const std::size_t height = rows_.size();
+        const std::size_t keptRow = y_;
         rows_.insert(rows_.begin(), history_.begin(), history_.end());
         wrapped_.insert(wrapped_.begin(), historyWrapped_.begin(), historyWrapped_.end());
         y_ += history_.size();
@@ -158,7 +167,7 @@ public:
         x_ = 0;
         y_ = 0;
         pending_ = false;
-        for (std::size_t n = 0; n < lines.size() && rows_.size() <= height; ++n) {
+        for (std::size_t n = 0; n < lines.size(); ++n) {
             for (std::size_t k = 0; k <= lines[n].cells.size(); ++k) {
                 if (k == lines[n].cursor) {
                     if (x_ == columns_) {  // after a full row: at the next row's start
@@ -192,10 +201,16 @@ public:
             }
             newRow();
         }
+        const std::size_t shownFrom = cursorRow_ - (keptRow < cursorRow_ ? keptRow : cursorRow_);
+        const auto from = static_cast<std::ptrdiff_t>(shownFrom);
+        history_.assign(rows_.begin(), rows_.begin() + from);
+        historyWrapped_.assign(wrapped_.begin(), wrapped_.begin() + from);
+        rows_.erase(rows_.begin(), rows_.begin() + from);
+        wrapped_.erase(wrapped_.begin(), wrapped_.begin() + from);
         rows_.resize(height, std::vector<Cell>(columns));
         wrapped_.resize(height);
         x_ = cursorColumn_;
-        y_ = cursorRow_;
+        y_ = cursorRow_ - shownFrom;
     }
 
     // The columns of a cell's glyph.
@@ -236,6 +251,8 @@ private:
     {
         pending_ = false;
         if (y_ + 1 == rows_.size()) {
+            history_.push_back(rows_.front());
+            historyWrapped_.push_back(wrapped_.front());
             rows_.erase(rows_.begin());
             wrapped_.erase(wrapped_.begin());
             rows_.emplace_back(columns_);
