@@ -114,8 +114,19 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
 // screen allows. The whole line is then drawn again from the row reached.
 void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
 {
-    const std::size_t up = rowsUpAfterResize(columns, place);
-    if (startBelowPushedRows(out, columns, up, place)) {
+    std::size_t up = rowsUpAfterResize(columns, place);
+    if (resizes_ != Resizes::rewrap || place.row == 0) {
+        stale_.clear();  // only a terminal that rewraps brings them back, and only its row tells
+    }
+    // The rows of earlier drawings, pushed above the screen, that the terminal brought back above
+    // the line are the display's to erase with it, once the cursor's row shows they are all on
+    // the screen.
+    const std::size_t staleRows = rowsOf(stale_, columns);
+    if (staleRows > 0 && up + staleRows <= place.row - 1) {
+        up += staleRows;
+        stale_.clear();
+    }
+    if (startBelowPushedRows(out, columns, up, stale_.empty() ? 0 : staleRows, place)) {
         return;
     }
     const std::size_t reachable = place.row > 0 ? std::min(up, place.row - 1) : up;
@@ -159,21 +170,39 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
 // history, though the screen has room below: the line would then show only its rows from the
 // cursor's on. Where it fits below the screen's top row, it is drawn whole from the next row
-// instead; the top row, which goes on from the rows pushed, is emptied and ended, so that what
-// was pushed stays a line of its own and is not joined to the new drawing when it comes back (it
-// then stands above the line, a copy of its start, where the screen once showed it).
+// instead; the top row, which goes on from the rows pushed, is left with a space and ended, so
+// that what was pushed stays a line of its own, not joined to the new drawing when it comes back
+// (tmux keeps a row that was emptied as a row of its own, but joins one that holds a letter: the
+// space makes it the same everywhere). What it holds is kept, to be erased once it is back on
+// the screen.
 bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
-                                   CursorPlace place)
+                                   std::size_t staleRows, CursorPlace place)
 {
-    if (place.row == 0 || up <= place.row - 1 || screenRows_ == 0) {
+    if (place.row == 0 || up + staleRows <= place.row - 1 || screenRows_ == 0) {
         return false;
     }
     const Extent wrapped = extentOf(drawnParts(), columns, drawnText_.size());
     if (wrapped.endRow + 2 > screenRows_) {
         return false;
     }
+    // What stays above the screen is of the earlier drawings, and of this one where it reaches.
+    const std::size_t pushed = up + staleRows - (place.row - 1);
+    if (resizes_ != Resizes::rewrap) {
+        stale_.clear();
+    } else if (pushed <= staleRows) {
+        stale_ = cellsAbove(stale_, columns, pushed);
+    } else {
+        const std::vector<std::size_t> line =
+            rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows);
+        if (!stale_.empty()) {
+            stale_.push_back(0);
+        }
+        stale_.insert(stale_.end(), line.begin(), line.end());
+    }
+    stale_.push_back(1);  // the space that the top row keeps
     out += '\r';
     appendNumbered(out, place.row - 1, 'A');
+    out += ' ';
     out += kEraseRow;
     out += "\r\n";
     top_ = 1;
@@ -315,6 +344,7 @@ void Display::forget()
     }
     columns_ = 0;
     hidden_ = 0;
+    stale_.clear();
     fresh_ = true;
 }
 

@@ -86,7 +86,7 @@ private:
     void startAfterResize(std::string& out, std::size_t columns, CursorPlace place);
     std::size_t rowsUpAfterResize(std::size_t columns, CursorPlace place);
     bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
-                              CursorPlace place);
+                              std::size_t staleRows, CursorPlace place);
     void startFresh(std::string& out);
     void write(std::string& out, const Frame& frame, const LineParts& parts, std::size_t columns,
                std::size_t first, const Extent& now, bool shrunk);
@@ -113,4 +113,8 @@ private:
     bool fresh_ = true;           // nothing drawn since forget(): start at the row's start
     bool atTop_ = false;          // the line starts at the screen's top corner
     Resizes resizes_ = Resizes::unknown;
+    // The cells of earlier drawings of the line that a terminal keeping the cursor's row pushed
+    // above the screen's top (as rewrappedAbove gives them), left above the line since: empty
+    // when there are none.
+    std::vector<std::size_t> stale_;
 };

@@ -198,3 +198,74 @@ Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, cons
     }
     return {rows + row, column};
 }
+
+std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t drawnColumns,
+                                        const Extent& drawn, std::size_t columns, std::size_t row)
+{
+    std::vector<std::size_t> cells;
+    std::size_t rows = 0;  // of the terminal's lines before this one
+    std::size_t r = 0;
+    std::size_t c = 0;
+    Layout layout(parts, drawnColumns);
+    Cell cell;
+    for (std::size_t k = 0; layout.next(cell); ++k) {
+        if (cell.movedDown || (k == drawn.textCells && drawn.endColumn == 0 && drawn.endRow > 0)) {
+            rows += rowsTaken(r, c);
+            r = 0;
+            c = 0;
+            cells.push_back(0);  // where it ends on the row given, that row is a line of its own
+            if (rows >= row) {
+                break;
+            }
+        }
+        if (rows + r + (c > 0 && c + cell.width > columns ? 1 : 0) >= row) {
+            break;
+        }
+        cells.push_back(cell.width);
+        advance(r, c, cell.width, columns);
+    }
+    return cells;
+}
+
+std::size_t rowsOf(const std::vector<std::size_t>& cells, std::size_t columns)
+{
+    std::size_t rows = 0;
+    std::size_t r = 0;
+    std::size_t c = 0;
+    for (const std::size_t width : cells) {
+        if (width == 0) {
+            rows += rowsTaken(r, c);
+            r = 0;
+            c = 0;
+        } else {
+            advance(r, c, width, columns);
+        }
+    }
+    return rows + (cells.empty() ? 0 : rowsTaken(r, c));
+}
+
+std::vector<std::size_t> cellsAbove(const std::vector<std::size_t>& cells, std::size_t columns,
+                                    std::size_t row)
+{
+    std::vector<std::size_t> above;
+    std::size_t rows = 0;
+    std::size_t r = 0;
+    std::size_t c = 0;
+    for (const std::size_t width : cells) {
+        if (width == 0) {
+            rows += rowsTaken(r, c);
+            r = 0;
+            c = 0;
+            if (rows >= row) {
+                above.push_back(0);
+                break;
+            }
+        } else if (rows + r + (c > 0 && c + width > columns ? 1 : 0) >= row) {
+            break;
+        } else {
+            advance(r, c, width, columns);
+        }
+        above.push_back(width);
+    }
+    return above;
+}

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The parts of a line, in the order they are drawn.
 enum class Part { prompt, text, hint };
@@ -93,3 +94,14 @@ struct Rewrapped {
 };
 Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, const Extent& drawn,
                           std::size_t columns);
+
+// The cells of a line laid out for drawnColumns that a terminal rewrapping its rows to columns
+// puts above the row given: each cell's width, and 0 where one of the terminal's lines ends.
+std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t drawnColumns,
+                                        const Extent& drawn, std::size_t columns, std::size_t row);
+
+// The rows that cells given as rewrappedAbove gives them take on a terminal of the given width,
+// and those of them on the rows above the row given.
+std::size_t rowsOf(const std::vector<std::size_t>& cells, std::size_t columns);
+std::vector<std::size_t> cellsAbove(const std::vector<std::size_t>& cells, std::size_t columns,
+                                    std::size_t row);

@@ -173,7 +173,7 @@ TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
             frame.markFrom = random() % 2 == 0 ? kNone : boundary(random, text);
             frame.shade = static_cast<Shade>(random() % 3);
             drawn.draw(frame);
-            const std::string wrong = wrongOnScreen(drawn.screen, frame, Left::oldRows);
+            const std::string wrong = wrongOnScreen(drawn.screen, frame, Left::inHistory);
             ASSERT_EQ("", wrong) << "seed " << seed << ", step " << step << ", "
                                  << drawn.screen.columns() << " columns, text '" << text << "'\n"
                                  << dump(drawn.screen);
@@ -198,7 +198,7 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
             for (const std::size_t to : {columns, std::size_t{80}}) {
                 drawn.screen.resize(to);
                 drawn.draw(frame);
-                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::oldRows))
+                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
                     << "at " << to << " columns, after " << columns << ", cursor " << cursor;
             }
         }
@@ -228,7 +228,7 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
             drawn.screen.resize(80);
             drawn.display->draw(frame, 80, drawn.place(), 200);
             drawn.take();
-            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::oldRows))
+            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
                 << "narrowed to " << narrow << ", " << pushed << " rows pushed\n"
                 << dump(drawn.screen);
         }

@@ -122,6 +122,9 @@ public:
     // rows above it go into the history, or come back from it.
     void resize(std::size_t columns)
     {
+        if (columns == columns_) {
+            return;  // only a change of width wraps the rows again
+        }
         if (resizes_ == Resizes::cut) {
             cut(columns);
             return;
