@@ -36,7 +36,8 @@ constexpr std::size_t kLongest = 150;
 // take longer than the fuzzer's timeout without reaching anything new.
 constexpr std::size_t kInputRead = 512;
 
-// Whether every letter of text is drawn as itself (no control character, shown as ^X or spaces).
+// Whether every letter of text is drawn as itself (no control character, shown as ^X or spaces):
+// the screen is checked only then, for the typed text and for a suggestion of an earlier line.
 bool drawnAsItself(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 switch (session.press(key.key, std::move(key.text))) {
                     case Answer::lineDone:
-                        session.takeLine();
+                        session.commitLine();
                         session.begin(Prompt::batch);
                         break;
                     case Answer::dropped:
@@ -145,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             display.draw(frame, static_cast<int>(screen.columns()),
                          CursorPlace{screen.row() + 1, screen.column() + 1});
             screen.feed(readAll(drawing[0]));
-            if (drawnAsItself(frame.text)) {
+            if (drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
                 const std::string wrong = wrongOnScreen(screen, frame);
                 if (!wrong.empty()) {
                     std::fprintf(stderr, "%s\n", wrong.c_str());

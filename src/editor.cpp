@@ -50,22 +50,15 @@ public:
           outFd_(out),
           suspendIgnored_(isIgnored(SIGTSTP)),
           quitIgnored_(isIgnored(SIGQUIT)),
+          interrupts_(true),
           terminal_(out),
-          modes_(in, terminal_),
+          hold_(in, terminal_),
           reader_(in, KeyReader::Waits{}),
           display_(terminal_),
           session_(keywords, emphasisHere())
     {
-        setTerminationCleanup(restoreTerminalFromSignal);
+        terminal_.hideCursorWhileWriting(hidesCursorHere());
     }
-
-    ~EditorInput() override
-    {
-        handOver();
-        signals_.reset();
-    }
-    EditorInput(const EditorInput&) = delete;
-    EditorInput& operator=(const EditorInput&) = delete;
 
     bool editsLines() const override { return true; }
 
@@ -90,20 +83,19 @@ protected:
         if (!out_) {
             return false;
         }
-        if (!modes_.held()) {
+        if (!hold_.held()) {
             if (take(Noted::interrupt)) {
                 reader_.dropTypedAhead();
             }
             reader_.takeTypedAhead();
-            signals_.emplace();
-            modes_.take();
+            hold_.acquire();
         }
         for (;;) {
             seeToUrgentKeys();
             session_.begin(expected());
-            modes_.setBracketedPaste(true);
+            hold_.setBracketedPaste(true);
             const Answer ended = readLine();
-            modes_.setBracketedPaste(false);
+            hold_.setBracketedPaste(false);
             terminal_.write();
             if (ended == Answer::dropped) {
                 if (expected() == Prompt::menu) {
@@ -116,12 +108,12 @@ protected:
                 inputEnded_ = true;
                 return false;
             }
-            bytes_ = session_.takeLine();
+            bytes_ = session_.commitLine();
             bytes_ += '\n';
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             // A typed line that runs something gives the terminal back for its run.
             if (!reader_.pasting() && (expected() == Prompt::menu || bytes_.size() == 1)) {
-                handOver();
+                hold_.release();
             }
             return true;
         }
@@ -148,12 +140,14 @@ private:
 
     // Feeds the session what the signals noted and the keys read, and carries out its answers,
     // until the line is done; the line is drawn whenever no key is at hand, once for keys that
-    // came at once.
+    // came at once, and what was gathered for the terminal written before the wait for a key.
     Answer readLine()
     {
-        bool drawn = false;  // what the line shows is drawn
+        bool drawn = false;  // what the line shows is drawn, and the reader will wait
         for (;;) {
-            terminal_.write();
+            if (drawn) {
+                terminal_.write();
+            }
             std::optional<Answer> answer = noted();
             if (!answer) {
                 ReadKey key;
@@ -197,9 +191,8 @@ private:
             reader_.dropTypedAhead();
             return session_.interrupt();
         }
-        if (take(Noted::resume) && modes_.lost()) {
-            modes_.takeAgain();
-            modes_.setBracketedPaste(true);
+        if (take(Noted::resume) && hold_.lost()) {
+            hold_.reacquire();
             return session_.resume();
         }
         if (take(Noted::resize) || display_.drawnColumns() != static_cast<std::size_t>(width())) {
@@ -272,12 +265,7 @@ private:
         }
     }
 
-    // The terminal's width; 80 columns where it does not tell.
-    int width() const
-    {
-        const int columns = terminalColumns(outFd_);
-        return columns > 0 ? columns : 80;
-    }
+    int width() const { return terminalColumns(outFd_); }
 
     // The line drawn as it stands, for the terminal's width or the given one (once read), the
     // cursor where the terminal said it is after a resize.
@@ -296,13 +284,6 @@ private:
         display_.finish(marker, newline);
     }
 
-    // The terminal given back to the shell, what was gathered for it written first.
-    void handOver()
-    {
-        modes_.handOver();
-        signals_.reset();
-    }
-
     // Ctrl-Z stops the whole job, as the terminal's own key would (a wrapper that runs the
     // program, a shell script, strace, stops with it, and the shell's prompt comes back); a stop
     // asked from outside stops this program alone. The key is shown at the end of the line, and
@@ -313,14 +294,11 @@ private:
     // and the line is drawn again below.
     void suspend(bool wholeJob)
     {
-        if ((wholeJob && suspendIgnored_) || !modes_.haveShellModes()) {
+        if ((wholeJob && suspendIgnored_) || !hold_.haveShellModes()) {
             return;
         }
         finishLine(wholeJob ? "^Z" : "", false);
-        modes_.handOver();
-        const bool stopped = stopWith(SIGTSTP, wholeJob);
-        modes_.take();
-        if (!stopped) {
+        if (!hold_.stop(SIGTSTP, wholeJob)) {
             finishLine("", true);
         }
     }
@@ -329,11 +307,11 @@ private:
     // ignored.
     void quit()
     {
-        if (quitIgnored_ || !modes_.haveShellModes()) {
+        if (quitIgnored_ || !hold_.haveShellModes()) {
             return;
         }
         finishLine("^\\", false);
-        modes_.handOver();
+        hold_.release();
         setDisposition(SIGQUIT, SIG_DFL);
         static_cast<void>(::kill(0, SIGQUIT));
     }
@@ -342,9 +320,12 @@ private:
     int outFd_;
     bool suspendIgnored_;
     bool quitIgnored_;
-    std::optional<EditingSignals> signals_;  // while the terminal is held
+    // Ctrl-C never ends the program at a terminal: while a line is edited or a paste runs it is
+    // an interrupt of the line, and while the program prints or runs a typed batch its signal is
+    // only noted, to drop what was read ahead of it. Ignored at start, it stays ignored.
+    NotedInterrupts interrupts_;
     TerminalOutput terminal_;
-    TerminalModes modes_;
+    TerminalHold hold_;
     KeyReader reader_;
     Display display_;
     LineSession session_;
@@ -357,12 +338,6 @@ private:
 std::unique_ptr<Input> openTerminalInput(int in, int out, std::ostream& shellOut,
                                          std::span<const std::string_view> keywords)
 {
-    // Ctrl-C never ends the program at a terminal: while a line is edited or a paste runs it is
-    // a key, and while the program prints or runs a typed batch its signal is only noted, to drop
-    // what was read ahead of it. Ignored at start, it stays ignored.
-    if (!isIgnored(SIGINT)) {
-        setDisposition(SIGINT, noteInterrupt, true);
-    }
     return std::make_unique<EditorInput>(in, out, shellOut, keywords);
 }
 

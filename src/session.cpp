@@ -124,7 +124,7 @@ Frame LineSession::plainFrame() const
     return shown;
 }
 
-std::string LineSession::takeLine()
+std::string LineSession::commitLine()
 {
     history().add(line_.text);
     return std::exchange(line_.text, {});

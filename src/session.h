@@ -64,7 +64,7 @@ public:
     // The keywords a second Tab lists, two spaces apart (after Answer::showList).
     const std::string& list() const { return list_; }
     // The line entered (after Answer::lineDone), now kept in its prompt's history.
-    std::string takeLine();
+    std::string commitLine();
 
     // Which prompt the line answers.
     Prompt prompt() const { return promptKind_; }

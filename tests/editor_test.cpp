@@ -164,3 +164,12 @@ TEST_F(Editor, DropsThePasteAtSigintWhileItRuns)
     pty.type("\004");
     EXPECT_EQ("<end>", nextLine(*in));
 }
+
+// Once the editor is closed, SIGINT does what it did before it was opened.
+TEST_F(Editor, PutsSigintBackAtItsEnd)
+{
+    in.reset();
+    struct sigaction now {};
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &now));
+    EXPECT_EQ(SIG_DFL, now.sa_handler);
+}

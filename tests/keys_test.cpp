@@ -273,6 +273,7 @@ TEST(Keys, DropsUnknownSequencesWhole)
         "\033[17~"sv,      "\033[18~"sv,  "\033[19~"sv,   "\033[20~"sv,   "\033[21~"sv,
         "\033[23~"sv,      "\033[24~"sv,  "\033[15;2~"sv, "\033[24;5~"sv,
         "\033[1 q"sv,       // with an intermediate byte
+        "\033[1/A"sv,       // with the last of them
         "\033[<0;10;5M"sv,  // a mouse report
         "\033[?2004h"sv,    // private parameters
         "\033x"sv,          // Alt and a letter the table does not have
@@ -304,10 +305,8 @@ TEST(Keys, WaitsForTheRestOfAKey)
     for (const std::string_view bytes : cases) {
         EXPECT_EQ(0u, decodeKey(bytes, KeyMode::keys, true).length) << shown(bytes);
     }
-    // The end of a paste and a character may come split across reads as well.
-    for (const std::string_view bytes : {"\033[201"sv, "\303"sv}) {
-        EXPECT_EQ(0u, decodeKey(bytes, KeyMode::pasting, true).length) << shown(bytes);
-    }
+    // A character in a paste may come split across reads as well.
+    EXPECT_EQ(0u, decodeKey("\303"sv, KeyMode::pasting, true).length);
 }
 
 // The strings and reports a terminal sends are dropped whole, however long, and the key after
@@ -340,6 +339,15 @@ TEST(Keys, DropsTerminalStringsAndReportsWhole)
         "\302\237Gi=1;OK\302\234"sv,
         "\302\236note\302\234"sv,
         "\302\230text\302\234"sv,
+        // The same as lone bytes, as a terminal set to 8-bit controls sends them; in a string, a
+        // letter with such a byte in its UTF-8 (the euro sign's 82) is a letter.
+        "\2332J"sv,
+        "\233?2004;1$y"sv,
+        "\2350;title\a"sv,
+        "\2350;\342\202\254\234"sv,
+        "\302\2350;\342\202\254\302\234"sv,
+        "\220>|XTerm(388)\033\\"sv,
+        "\237Gi=1;OK\234"sv,
     };
     for (const std::string_view bytes : cases) {
         expectWholeKey({bytes, Key::ignored});
@@ -368,6 +376,13 @@ TEST(Keys, DropsC1Controls)
         EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
         EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
     }
+    for (int control = 0x80; control <= 0x9f; ++control) {
+        const std::string bytes{static_cast<char>(control)};
+        EXPECT_EQ("<enter>", keysIn(bytes + "\r", KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
+        EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
+    }
+    EXPECT_EQ("abcd", keysIn("ab\2332Jcd"sv, KeyMode::keys));
     EXPECT_EQ("a2Jb", keysIn("a\302\2332Jb"sv, KeyMode::pasting));
     EXPECT_EQ(4u, decodeKey("\302\2332J"sv, KeyMode::literal, false).length);
     // U+00A0 and past are letters.
@@ -429,7 +444,7 @@ TEST(Keys, ReadsAPasteAsText)
         {"a\r\rb"sv, "a<enter><enter>b"},
         {"a\n\nb"sv, "a<enter><enter>b"},
         {"a\r\n\r\nb"sv, "a<enter><enter>b"},
-        {"a\033[201~"sv, "a<pasteEnd>"},
+        {"a\033[201~"sv, "a[201~"},  // the reader takes the end mark off before
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.want, keysIn(c.bytes, KeyMode::pasting)) << shown(c.bytes);
@@ -617,7 +632,7 @@ bool sessionActsOn(Key key)
             session.begin(Prompt::batch);
             session.press(Key::text, std::string(entered));
             session.press(Key::enter);
-            session.takeLine();
+            session.commitLine();
         }
         session.begin(Prompt::batch);
         session.press(Key::text, "q");

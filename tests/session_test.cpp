@@ -33,7 +33,7 @@ LineSession sessionAfter(Prompt prompt, std::initializer_list<std::string_view> 
         session.begin(prompt);
         type(session, line);
         EXPECT_EQ(Answer::lineDone, session.press(Key::enter));
-        EXPECT_EQ(line, session.takeLine());
+        EXPECT_EQ(line, session.commitLine());
     }
     session.begin(prompt);
     return session;
@@ -113,7 +113,7 @@ TEST(LineSession, KeepsEachPromptsHistory)
     session.begin(Prompt::menu);
     type(session, "2");
     session.press(Key::enter);
-    session.takeLine();
+    session.commitLine();
     session.begin(Prompt::batch);
     session.press(Key::historyBack);
     EXPECT_EQ("merge 1,1+2,2", session.line().text);
