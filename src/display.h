@@ -61,6 +61,10 @@ public:
     // then to the query of its attributes (ESC [ ? ... c), which marks the end of this answer.
     void askCursorPlace() const;
 
+    // Takes the terminal to wrap its rows again to the new width on a resize (rewraps true), or to
+    // cut them, until a resize shows otherwise.
+    void supposeResizes(bool rewraps) { resizes_ = rewraps ? Resizes::rewrap : Resizes::keep; }
+
     // Forgets what was drawn: the next frame is drawn from the start of the row the cursor is on
     // (after the shell's words at a stop, or a fresh line).
     void forget();

@@ -58,6 +58,9 @@ public:
           session_(keywords, emphasisHere())
     {
         terminal_.hideCursorWhileWriting(hidesCursorHere());
+        if (const Rewraps rewraps = rewrapsHere(); rewraps != Rewraps::unknown) {
+            display_.supposeResizes(rewraps == Rewraps::yes);
+        }
     }
 
     bool editsLines() const override { return true; }
