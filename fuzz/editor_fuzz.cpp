@@ -3,7 +3,8 @@
 // between them, longer than the reader waits), so that keys, pastes and Ctrl-C fall across the
 // cuts; now and then the terminal is resized. Each key is fed to the session at the batch prompt
 // (forms, marks, suggestions of the lines entered, Tab), and the line is drawn after it on a
-// screen model that rewraps as tmux does: the screen must show the earlier output, the prompt and
+// screen model that rewraps as tmux does or cuts as xterm does: the screen must show the earlier
+// output, the prompt and
 // the line once, with the cursor in place, after every key. An entered or dropped line is drawn
 // over by the next one, in place; a list and a cleared screen are not drawn, so that the earlier
 // output stays to be checked.
@@ -97,7 +98,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         KeyReader reader(keys[0], KeyReader::Waits{0, 0});
         Display display(drawing[1]);
-        ScreenModel screen(2 + data[0] % 100, 200);
+        // The first byte gives the width, whether a resize rewraps the rows (tmux) or cuts them
+        // (xterm), and whether the terminal names itself and answers where its cursor is: when
+        // it does neither, rows of earlier drawings may be left above the line, but no row of the
+        // output above it is erased and the line is whole.
+        ScreenModel screen(
+            2 + data[0] % 100, 200,
+            data[0] / 100 % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut);
+        const bool answers = data[0] < 200;
+        if (answers) {
+            display.supposeResizes(data[0] / 100 % 2 == 0);
+        }
         screen.feed("o\r\np\r\n");
         LineSession session(COMMAND_KEYWORDS, Emphasis{true, true, true});
         session.setPrompt("> ");
@@ -143,11 +154,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             const Frame frame = session.frame();
-            display.draw(frame, static_cast<int>(screen.columns()),
-                         CursorPlace{screen.row() + 1, screen.column() + 1});
+            display.draw(
+                frame, static_cast<int>(screen.columns()),
+                answers ? CursorPlace{screen.row() + 1, screen.column() + 1} : CursorPlace{},
+                screen.height());
             screen.feed(readAll(drawing[0]));
             if (drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
-                const std::string wrong = wrongOnScreen(screen, frame);
+                const std::string wrong =
+                    wrongOnScreen(screen, frame, answers ? Left::inHistory : Left::oldRows);
                 if (!wrong.empty()) {
                     std::fprintf(stderr, "%s\n", wrong.c_str());
                     std::abort();

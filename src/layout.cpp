@@ -26,6 +26,20 @@ void advance(std::size_t& row, std::size_t& column, std::size_t width, std::size
     }
 }
 
+// Puts a cell at (row, column) as advance does, a run of characters of one column one at a time.
+void advanceOver(std::size_t& row, std::size_t& column, const Cell& cell, std::size_t columns)
+{
+    for (std::size_t k = 0; k < (cell.narrow ? cell.width : 1); ++k) {
+        advance(row, column, cell.narrow ? 1 : cell.width, columns);
+    }
+}
+
+// Whether the cell, put at column, starts on the next row.
+bool goesDown(std::size_t column, const Cell& cell, std::size_t columns)
+{
+    return !cell.narrow && column > 0 && column + cell.width > columns;
+}
+
 // The rows that cells laid out up to (row, column) take: a full last row does not start another.
 std::size_t rowsTaken(std::size_t row, std::size_t column)
 {
@@ -87,6 +101,7 @@ void Layout::drawGlyph(std::string_view text, Cell& cell)
     }
     const std::string_view bytes = text.substr(at_, length);
     at_ += length;
+    cell.narrow = glyph.code == '\t' || isControl(glyph.code);
     if (glyph.code == '\t') {
         if (part_ == static_cast<int>(Part::hint)) {
             cell.bytes.assign(1, ' ');
@@ -127,10 +142,10 @@ bool Layout::place(Cell& cell)
         column_ += cell.width;
         return true;
     }
-    cell.movedDown = column_ > 0 && column_ + cell.width > columns_;
+    cell.movedDown = goesDown(column_, cell, columns_);
     cell.row = cell.movedDown ? row_ + 1 : row_;
     cell.column = cell.movedDown ? 0 : column_;
-    advance(row_, column_, cell.width, columns_);
+    advanceOver(row_, column_, cell, columns_);
     return true;
 }
 
@@ -190,7 +205,7 @@ Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, cons
         if (cell.movedDown) {
             lineEnds();
         }
-        advance(row, column, cell.width, columns);
+        advanceOver(row, column, cell, columns);
     }
     if (drawn.cursorCell < drawn.textCells ? layout.next(cell) && cell.movedDown
                                            : drawn.endColumn == 0 && drawn.endRow > 0) {
@@ -218,11 +233,13 @@ std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t draw
                 break;
             }
         }
-        if (rows + r + (c > 0 && c + cell.width > columns ? 1 : 0) >= row) {
+        if (rows + r + (goesDown(c, cell, columns) ? 1 : 0) >= row) {
             break;
         }
-        cells.push_back(cell.width);
-        advance(r, c, cell.width, columns);
+        for (std::size_t n = 0; n < (cell.narrow ? cell.width : 1); ++n) {
+            cells.push_back(cell.narrow ? 1 : cell.width);
+        }
+        advanceOver(r, c, cell, columns);
     }
     return cells;
 }

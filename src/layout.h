@@ -22,8 +22,9 @@ struct LineParts {
     std::size_t markFrom = std::string_view::npos;
 };
 
-// A glyph, or a run of spaces, as drawn: its bytes, its width, where it is, the byte of its part it
-// starts at, and whether a wide glyph that did not fit at a row's end moved it to the next row.
+// A glyph, or a run of characters of one column, as drawn: its bytes, its width, where it starts,
+// the byte of its part it starts at, and whether a wide glyph that did not fit at a row's end moved
+// it to the next row.
 struct Cell {
     std::string bytes;
     std::size_t width = 0;
@@ -33,6 +34,9 @@ struct Cell {
     Part part = Part::prompt;
     Look look = Look::plain;
     bool movedDown = false;
+    // Characters of one column each, width of them (a control character's ^X, a tab's spaces),
+    // which the terminal wraps one at a time, not one glyph of width columns.
+    bool narrow = false;
     bool operator==(const Cell& other) const { return bytes == other.bytes && look == other.look; }
 };
 
