@@ -33,9 +33,13 @@ public:
         read_ = ends[0];
         write_ = ends[1];
         ::fcntl(read_, F_SETFL, O_NONBLOCK);
+#ifdef F_SETPIPE_SZ
         if (pipeSize > 0) {
             EXPECT_LE(pipeSize, ::fcntl(write_, F_SETPIPE_SZ, pipeSize));
         }
+#else
+        static_cast<void>(pipeSize);  // the long line is read back in the pipe's room
+#endif
         display = std::make_unique<Display>(write_);
         screen.feed("o\r\np\r\n");
     }
@@ -56,7 +60,10 @@ public:
     }
 
     // Where the screen's cursor is, as the terminal would answer.
-    CursorPlace place() const { return {screen.row() + 1, screen.column() + 1}; }
+    CursorPlace place() const
+    {
+        return {screen.row() + 1, screen.column() + 1};
+    }
 
     std::string take()
     {
@@ -235,6 +242,33 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
     }
 }
 
+// Where the terminal does not answer where its cursor is, and its kind is not known, a resize
+// to each width from 1 to 200 and back leaves the output above and the line whole, on a terminal
+// that rewraps its rows and on one that cuts them; rows of the old line may stay above it.
+TEST(Display, ErasesNothingAboveWithoutAnAnswer)
+{
+    const std::string text(130, 'q');
+    for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
+        for (std::size_t columns = 1; columns <= 200; ++columns) {
+            Drawn drawn(80, 200, 0, resizes);
+            Frame frame;
+            frame.prompt = "Escolha uma opcao: ";
+            frame.text = text;
+            frame.cursor = text.size();
+            drawn.draw(frame);
+            for (const std::size_t to : {columns, std::size_t{80}}) {
+                drawn.screen.resize(to);
+                drawn.display->draw(frame, static_cast<int>(to), {}, 200);
+                drawn.take();
+                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::oldRows))
+                    << "at " << to << " columns, after " << columns << ", "
+                    << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped") << "\n"
+                    << dump(drawn.screen);
+            }
+        }
+    }
+}
+
 // Each row of the screen as its letters, "." for an empty cell.
 std::vector<std::string> rowsOf(const ScreenModel& screen)
 {
@@ -291,7 +325,8 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     EXPECT_EQ(2U, drawn.screen.column());
 }
 
-// A redraw writes from the first letter that changed, and a move of the cursor writes no letter.
+// A redraw writes from the first letter that changed, and erases once; a move of the cursor writes
+// no letter.
 TEST(Display, WritesOnlyWhatChanged)
 {
     Drawn drawn(40, 50);
@@ -309,6 +344,7 @@ TEST(Display, WritesOnlyWhatChanged)
     EXPECT_EQ(std::string::npos, written.find("Escolha"));
     EXPECT_EQ(std::string::npos, written.find("abc"));
     EXPECT_NE(std::string::npos, written.find('!'));
+    EXPECT_EQ(written.find("\033[J"), written.rfind("\033[J")) << "erased twice: " << written;
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame));
 }
 
