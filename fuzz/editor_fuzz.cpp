@@ -51,6 +51,20 @@ bool drawnAsItself(std::string_view text)
     return true;
 }
 
+// Whether the screen model knows the width of every character of text: once it has drawn one it
+// does not, it is no longer a terminal the screen can be judged on.
+bool widthsKnown(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8 c = decodeUtf8(text.substr(at), false);
+        if (c.code >= 0 && !modelKnows(c.code)) {
+            return false;
+        }
+        at += c.length > 0 ? c.length : 1;
+    }
+    return true;
+}
+
 // Whether the line stays short enough with the key: text, a yank and Tab add to it (a suggestion
 // taken adds a line entered, which was short enough).
 bool fits(const EditedLine& line, const ReadKey& key)
@@ -106,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             2 + data[0] % 100, 200,
             data[0] / 100 % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut);
         const bool answers = data[0] < 200;
+        bool judged = true;  // the screen model knows every width drawn so far
         if (answers) {
             display.supposeResizes(data[0] / 100 % 2 == 0);
         }
@@ -159,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 answers ? CursorPlace{screen.row() + 1, screen.column() + 1} : CursorPlace{},
                 screen.height());
             screen.feed(readAll(drawing[0]));
-            if (drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
+            judged = judged && widthsKnown(frame.text) && widthsKnown(frame.hint);
+            if (judged && drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
                 const std::string wrong =
                     wrongOnScreen(screen, frame, answers ? Left::inHistory : Left::oldRows);
                 if (!wrong.empty()) {

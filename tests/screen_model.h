@@ -29,6 +29,13 @@ inline int modelColumns(long code)
     return 1;
 }
 
+// Whether modelColumns is sure of the character: Latin, Greek and Cyrillic with their marks, and
+// the ranges it names.
+inline bool modelKnows(long code)
+{
+    return code < 0x0370 || (code >= 0x0400 && code <= 0x0489) || modelColumns(code) != 1;
+}
+
 class ScreenModel {
 public:
     // How a resize treats the rows: wrapped again to the new width (tmux), or cut (xterm).
