@@ -315,9 +315,12 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
     EXPECT_EQ(0U, drawn.screen.column());
-    frame.text = "";  // Ctrl-U: the prompt alone, at the screen's top
+    frame.text = "";  // Ctrl-U: the prompt alone, at the screen's top, written over
     frame.cursor = 0;
+    const std::size_t history = drawn.screen.historyRows();
     draw();
+    EXPECT_EQ(history, drawn.screen.historyRows())
+        << "an erase from the top corner cleared the screen";
     const std::string empty(10, '.');
     want = {"> ........", empty, empty, empty, empty, empty};
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);

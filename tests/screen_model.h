@@ -5,6 +5,7 @@
 // program's.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -304,6 +305,21 @@ private:
         }
     }
 
+    // An erase of the whole screen puts its rows, to the last that holds a letter, into the
+    // history first, as tmux's scroll-on-clear does.
+    void clearIntoHistory()
+    {
+        std::size_t used = rows_.size();
+        while (used > 0 && std::all_of(rows_[used - 1].begin(), rows_[used - 1].end(),
+                                       [](const Cell& cell) { return cell.glyph.empty(); })) {
+            --used;
+        }
+        for (std::size_t r = 0; r < used; ++r) {
+            history_.push_back(rows_[r]);
+            historyWrapped_.push_back(wrapped_[r]);
+        }
+    }
+
     void control(std::string_view parameters, char final)
     {
         std::size_t n = 0;
@@ -329,6 +345,9 @@ private:
                 x_ = x_ >= count ? x_ - count : 0;
                 break;
             case 'J':
+                if ((x_ == 0 && y_ == 0) || parameters == "2") {
+                    clearIntoHistory();
+                }
                 for (std::size_t r = y_; r < rows_.size(); ++r) {
                     for (std::size_t k = r == y_ ? x_ : 0; k < columns_; ++k) {
                         rows_[r][k] = Cell{};
