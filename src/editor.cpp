@@ -23,7 +23,8 @@ constexpr int kAnswerWaitMs = 200;
 
 // Lines typed at a terminal: the loop reads a key (reader.h), feeds it to the line's session
 // (session.h), carries out what the session answers, and draws the line (display.h) when no key
-// waits. Everything bound for the terminal is gathered in one buffer and written once a pass.
+// waits. Everything bound for the terminal is gathered in one buffer (terminal.h), written once
+// before each wait for a key, and before the shell's output.
 //
 // The terminal is held (terminal.h) from the first prompt on, and handed back to the shell only
 // where the terminal's own keys are wanted: before a typed line runs (a menu answer, or the empty
