@@ -3,7 +3,8 @@
 // between them, longer than the reader waits), so that keys, pastes and Ctrl-C fall across the
 // cuts; now and then the terminal is resized. Each key is fed to the session at the batch prompt
 // (forms, marks, suggestions of the lines entered, Tab), and the line is drawn after it on a
-// screen model that rewraps as tmux does: the screen must show the earlier output, the prompt and
+// screen model that rewraps as tmux does or cuts as xterm does: the screen must show the earlier
+// output, the prompt and
 // the line once, with the cursor in place, after every key. An entered or dropped line is drawn
 // over by the next one, in place; a list and a cleared screen are not drawn, so that the earlier
 // output stays to be checked.
@@ -46,6 +47,20 @@ bool drawnAsItself(std::string_view text)
             return false;
         }
         at += c.length;
+    }
+    return true;
+}
+
+// Whether the screen model knows the width of every character of text: once it has drawn one it
+// does not, it is no longer a terminal the screen can be judged on.
+bool widthsKnown(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8 c = decodeUtf8(text.substr(at), false);
+        if (c.code >= 0 && !modelKnows(c.code)) {
+            return false;
+        }
+        at += c.length > 0 ? c.length : 1;
     }
     return true;
 }
@@ -97,7 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         KeyReader reader(keys[0], KeyReader::Waits{0, 0});
         Display display(drawing[1]);
-        ScreenModel screen(2 + data[0] % 100, 200);
+        // The first byte gives the width, whether a resize rewraps the rows (tmux) or cuts them
+        // (xterm), and whether the terminal names itself and answers where its cursor is. Rows of
+        // earlier drawings may be left above the line (where nothing tells what a resize did,
+        // they are), but no row of the output above it is erased, and the line is whole.
+        ScreenModel screen(
+            2 + data[0] % 100, 200,
+            data[0] / 100 % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut);
+        const bool answers = data[0] < 200;
+        bool judged = true;  // the screen model knows every width drawn so far
+        if (answers) {
+            display.supposeResizes(data[0] / 100 % 2 == 0);
+        }
         screen.feed("o\r\np\r\n");
         LineSession session(COMMAND_KEYWORDS, Emphasis{true, true, true});
         session.setPrompt("> ");
@@ -143,10 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             const Frame frame = session.frame();
-            display.draw(frame, static_cast<int>(screen.columns()), screen.row() + 1);
+            display.draw(
+                frame, static_cast<int>(screen.columns()),
+                answers ? CursorPlace{screen.row() + 1, screen.column() + 1} : CursorPlace{},
+                screen.height());
             screen.feed(readAll(drawing[0]));
-            if (drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
-                const std::string wrong = wrongOnScreen(screen, frame);
+            judged = judged && widthsKnown(frame.text) && widthsKnown(frame.hint);
+            if (judged && drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
+                const std::string wrong = wrongOnScreen(screen, frame, Left::oldRows);
                 if (!wrong.empty()) {
                     std::fprintf(stderr, "%s\n", wrong.c_str());
                     std::abort();

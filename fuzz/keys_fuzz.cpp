@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "keys.h"
+#include "letters.h"
 #include "line.h"
 #include "utf8.h"
 
@@ -38,9 +39,7 @@ void checkCursor(const EditedLine& line)
     if ((static_cast<unsigned char>(text[line.cursor]) & 0xc0) == 0x80) {
         fail("the cursor stopped inside a character");
     }
-    const Utf8 next = decodeUtf8(text.substr(line.cursor), false);
-    if ((next.code >= 0 && joinsPreviousLetter(static_cast<char32_t>(next.code))) ||
-        text.substr(0, line.cursor).ends_with("\u200d")) {
+    if (continuesLetter(text, line.cursor)) {
         fail("the cursor stopped inside a letter");
     }
 }

@@ -2,24 +2,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cwchar>
-#include <utility>
 
 #include "terminal.h"
-#include "utf8.h"
 
 namespace {
 
 constexpr std::string_view kPlain = "\033[m";
 constexpr std::string_view kEraseBelow = "\033[J";
 constexpr std::string_view kEraseRow = "\033[K";
-constexpr char kHint = 'h';
-constexpr char kMarked = 'm';
 
-std::string_view attributeOn(char attribute, Shade shade)
+std::string_view lookOn(Look look, Shade shade)
 {
-    if (attribute == kHint) {
+    if (look == Look::faint) {
         return shade == Shade::colour ? "\033[2;90m" : "\033[2m";
     }
     return shade == Shade::colour ? "\033[4;31m" : "\033[4m";
@@ -34,338 +30,53 @@ void appendNumbered(std::string& out, std::size_t count, char final)
     }
 }
 
-// The rows that cells laid out up to (row, column) take: a full last row does not start another.
-std::size_t rowsTaken(std::size_t row, std::size_t column)
-{
-    return row + (column > 0 || row == 0 ? 1 : 0);
-}
-
-// Puts a cell of the given width at (row, column) on a terminal of the given width: a wide letter
-// that does not fit at the row's end goes to the next. Returns whether it went so.
-void advance(std::size_t& row, std::size_t& column, std::size_t width, std::size_t columns)
-{
-    if (column > 0 && column + width > columns) {
-        ++row;
-        column = 0;
-    }
-    column += width;
-    if (column >= columns) {
-        ++row;
-        column = 0;
-    }
-}
-
-// What a line is drawn from: the prompt, the typed text marked from the byte markFrom on, and the
-// hint (empty when none is drawn).
-struct Parts {
-    std::string_view prompt;
-    std::string_view text;
-    std::string_view hint;
-    std::size_t markFrom = std::string_view::npos;
-};
-
-// A letter, or a run of cells, as drawn: its bytes, its width, whether a wide letter that did not
-// fit at a row's end moved it to the next row, its attribute, where it is, and the byte of its
-// part it starts at.
-struct Cell {
-    std::string bytes;
-    std::size_t width = 0;
-    std::size_t row = 0;
-    std::size_t column = 0;
-    std::size_t start = 0;
-    int part = 0;  // 0 the prompt, 1 the text, 2 the hint
-    bool movedDown = false;
-    char attribute = 0;  // 0 plain, 'h' hint, 'm' marked
-    bool operator==(const Cell& other) const
-    {
-        return bytes == other.bytes && attribute == other.attribute;
-    }
-};
-
-// The columns a letter that is not a control character takes: 0 for a mark drawn on the letter
-// before it, -1 for one that is not printable. Every letter of ASCII takes one, which is the most
-// of a long pasted line: it is known without asking.
-int widthOf(long code)
-{
-    return code < 0x7f ? 1 : wcwidth(static_cast<wchar_t>(code));
-}
-
-// The letter at a byte of text; ASCII, the most of a long pasted line, is read at once.
-Utf8 letterAt(std::string_view text, std::size_t at)
-{
-    const auto byte = static_cast<unsigned char>(text[at]);
-    return byte < 0x80 ? Utf8{byte, 1} : decodeUtf8(text.substr(at), false);
-}
-
-bool isControl(long code)
-{
-    return code < 0x20 || code == 0x7f || (code >= 0x80 && code < 0xa0);
-}
-
-// The cells of a line, one at a time, laid out on a terminal of the given width. A letter and the
-// marks of no width that follow it are one cell (a mark with no letter of its part before it has a
-// space of its own); a control character is drawn as ^X, a tab as spaces to the next stop (one
-// space in the hint), and bytes that are not UTF-8 are not drawn. The hint is laid out after the
-// text on its last row, and cut where it would reach the row's last column. Nothing is held but
-// where it is: a copy of a layout goes on from where the original was.
-class Layout {
-public:
-    Layout(const Parts& parts, std::size_t columns) : parts_(parts), columns_(columns) {}
-
-    // Lays out the next cell in cell; false when there is none.
-    bool next(Cell& cell)
-    {
-        while (part_ < 3) {
-            const std::string_view text = source();
-            if (at_ >= text.size()) {
-                if (part_ == 1) {
-                    textCells_ = cells_;
-                    endRow_ = row_;
-                    endColumn_ = column_;
-                }
-                ++part_;
-                at_ = 0;
-                continue;
-            }
-            const Utf8 c = letterAt(text, at_);
-            const std::size_t length = c.length > 0 ? c.length : 1;
-            if (c.code < 0) {
-                at_ += length;
-                continue;
-            }
-            cell.start = at_;
-            cell.part = part_;
-            cell.attribute = attributeAt(at_);
-            const std::string_view bytes = text.substr(at_, length);
-            at_ += length;
-            if (c.code == '\t') {
-                if (part_ == 2) {
-                    cell.bytes.assign(1, ' ');
-                    cell.width = 1;
-                } else {
-                    const std::size_t stop = 8 - column_ % 8;
-                    cell.width = stop < columns_ - column_ ? stop : columns_ - column_;
-                    cell.bytes.assign(cell.width, ' ');
-                }
-            } else {
-                if (c.code < 0x20 || c.code == 0x7f) {
-                    cell.bytes = {'^', static_cast<char>(c.code ^ 0x40)};
-                    cell.width = 2;
-                } else if (c.code >= 0x80 && c.code < 0xa0) {
-                    cell.bytes = {'^',
-                                  static_cast<char>(c.code - 0x40)};  // never a C1 control sent
-                    cell.width = 2;
-                } else {
-                    // A mark with no letter before it is drawn on a space.
-                    const int width = widthOf(c.code);
-                    cell.bytes.assign(width == 0 ? 1 : 0, ' ');
-                    cell.bytes.append(bytes.data(), bytes.size());
-                    cell.width = width > 0 ? static_cast<std::size_t>(width) : 1;
-                }
-                takeMarks(text, cell);
-            }
-            if (!place(cell)) {
-                part_ = 3;
-                return false;
-            }
-            ++cells_;
-            return true;
-        }
-        return false;
-    }
-
-    // Known once the text is laid out: its cells with the prompt's, and where it ends.
-    std::size_t textCells() const { return textCells_; }
-    std::size_t endRow() const { return endRow_; }
-    std::size_t endColumn() const { return endColumn_; }
-
-private:
-    std::string_view source() const
-    {
-        return part_ == 0 ? parts_.prompt : part_ == 1 ? parts_.text : parts_.hint;
-    }
-
-    char attributeAt(std::size_t at) const
-    {
-        if (part_ == 2) {
-            return kHint;
-        }
-        return part_ == 1 && at >= parts_.markFrom ? kMarked : char{0};
-    }
-
-    // The marks of no width after the cell's letter, of its attribute, go with it; bytes that are
-    // not UTF-8 between them are passed over.
-    void takeMarks(std::string_view text, Cell& cell)
-    {
-        while (at_ < text.size()) {
-            const Utf8 c = letterAt(text, at_);
-            const std::size_t length = c.length > 0 ? c.length : 1;
-            if (c.code >= 0) {
-                if (c.code == '\t' || isControl(c.code) || widthOf(c.code) != 0 ||
-                    attributeAt(at_) != cell.attribute) {
-                    return;
-                }
-                cell.bytes.append(text.substr(at_, length));
-            }
-            at_ += length;
-        }
-    }
-
-    // Puts the cell at the next place, as the terminal would; false for a hint's cell that does not
-    // fit, since the row's last column stays free: the cursor is never left waiting to wrap.
-    bool place(Cell& cell)
-    {
-        if (part_ == 2) {
-            if (column_ + cell.width >= columns_) {
-                return false;
-            }
-            cell.movedDown = false;
-            cell.row = row_;
-            cell.column = column_;
-            column_ += cell.width;
-            return true;
-        }
-        cell.movedDown = column_ > 0 && column_ + cell.width > columns_;
-        if (cell.movedDown) {
-            ++row_;
-            column_ = 0;
-        }
-        cell.row = row_;
-        cell.column = column_;
-        column_ += cell.width;
-        if (column_ >= columns_) {
-            ++row_;
-            column_ = 0;
-        }
-        return true;
-    }
-
-    Parts parts_;
-    std::size_t columns_;
-    int part_ = 0;
-    std::size_t at_ = 0;
-    std::size_t row_ = 0;
-    std::size_t column_ = 0;
-    std::size_t cells_ = 0;
-    std::size_t textCells_ = 0;
-    std::size_t endRow_ = 0;
-    std::size_t endColumn_ = 0;
-};
-
 // What is written at once: a redraw of an ordinary line is one write, the first drawing of a line
 // of megabytes is written in pieces of about this size.
 constexpr std::size_t kPiece = std::size_t{1} << 16;
 
+std::ptrdiff_t signedRows(std::size_t n)
+{
+    return static_cast<std::ptrdiff_t>(n);
+}
+
 }  // namespace
 
-// A frame is drawn from the first cell that differs from what is on the screen: the cursor goes
-// there, everything below is erased, the rest is written, and what follows it erased again, all
-// in one write (pieces of 64 KiB for a line longer than that). At the screen's top corner nothing
-// is erased first: an erase from there is of the whole screen, which tmux takes for a clear and
-// scrolls into its history, the rows of the line with it; what was drawn is written over. A row
-// that the text fills to its end is left by the terminal's own wrap when more follows, and by a
-// line end when the text ends there, so that the cursor is never left past a row's last column; a
-// wide letter that does not fit at a row's end is put on the next row after a line end too, as the
-// terminal would. A redraw that would start at a row's start writes the letter before it again,
-// so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a line
-// end) and keeps nothing of the old one after that letter. What was drawn is kept, so that
-// a resize finds the rows the terminal rewrapped the line into.
-void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow,
-                   std::size_t screenRows)
+// A frame is drawn in three steps: the new line laid out (layout.h) to know where its text ends
+// and where the cursor goes, the first cell that differs from what is on the screen found, and
+// from there the rest written: the cursor goes there, everything below is erased and the rest is
+// written, all in one write (pieces of 64 KiB for a line longer than that). At the screen's top
+// corner nothing is erased first: an erase from there is of the whole screen, which tmux takes for
+// a clear and scrolls into its history, the rows of the line with it; what was drawn is written
+// over, each row erased where the new drawing leaves it, and what follows erased at the end. A
+// row that the text fills to its end is left by the terminal's own wrap when more follows, and by
+// a line end when the text ends there, so that the cursor is never left past a row's last column;
+// a wide glyph that does not fit at a row's end is put on the next row after a line end too, as
+// the terminal would. A redraw that would start at a row's start writes the cell before it again,
+// so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a
+// line end) and keeps nothing of the old one after that cell. Nothing of the line is held but
+// its text: the layouts are made again from it.
+void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std::size_t screenRows)
 {
     const std::size_t columns = columnsGiven > 0 ? static_cast<std::size_t>(columnsGiven) : 80;
     std::string out;
-    const auto signedRows = [](std::size_t n) { return static_cast<std::ptrdiff_t>(n); };
     screenRows_ = screenRows;
-    const bool rewrapped = !fresh_ && columns_ != 0 && columns != columns_;
-    if (rewrapped) {
-        const std::size_t up = rowsAboveRewrapped(columns);
-        // Without the cursor's row the screen's height bounds what is above it.
-        const std::size_t above = screenRow > 0    ? screenRow - 1
-                                  : screenRows > 0 ? screenRows - 1
-                                                   : up;
-        const std::size_t reachable = above < up ? above : up;
-        top_ = signedRows(above) - signedRows(up);
-        out += '\r';
-        appendNumbered(out, reachable, 'A');
-        drawnCells_ = 0;
-        hidden_ = up - reachable;
-        row_ = hidden_;
-        column_ = 0;
-        atTop_ = screenRow > 0 && reachable == screenRow - 1;
+    const bool resized = !fresh_ && columns_ != 0 && columns != columns_;
+    if (resized) {
+        startAfterResize(out, columns, place);
     }
     if (fresh_) {
-        out += atTop_ ? "" : "\r";
-        // At most at the screen's bottom row; rows written below it scroll it up.
-        top_ = atTop_ || screenRows == 0 ? 0 : signedRows(screenRows) - 1;
-        drawnCells_ = 0;
-        row_ = 0;
-        column_ = 0;
-        fresh_ = false;
+        startFresh(out);
     }
     const bool shaded = frame.shade != Shade::none;
-    constexpr std::size_t none = std::string_view::npos;
-    const Parts parts{frame.prompt, frame.text, shaded ? frame.hint : std::string_view(),
-                      shaded ? frame.markFrom : none};
-
-    // The cells that are drawn already are passed over, the new line laid out to its end to know
-    // where its text ends and where the cursor goes, and then laid out again from the first cell
-    // that differs as it is written: nothing of the line is held but its text.
-    Layout now(parts, columns);
-    Layout was(Parts{drawnPrompt_, drawnText_, drawnHint_, drawnMarkFrom_}, columns_);
-    Layout beforeFirst = now;  // the layout before the cell first, and before the one before it
-    Layout beforePrevious = now;
-    Cell cell;
-    Cell old;
-    std::size_t first = 0;
-    std::size_t cursorCell = none;
-    std::size_t cursorRow = 0;
-    std::size_t cursorColumn = 0;
-    const auto atCursor = [&](const Cell& c, std::size_t k) {
-        if (cursorCell == none && c.part == 1 && c.start >= frame.cursor) {
-            cursorCell = k;
-            cursorRow = c.row;
-            cursorColumn = c.column;
-        }
-    };
-    bool haveNew = now.next(cell);
-    bool haveOld = drawnCells_ > 0 && was.next(old);
-    while (haveNew && haveOld && cell == old) {
-        atCursor(cell, first);
-        beforePrevious = beforeFirst;
-        beforeFirst = now;
-        ++first;
-        haveNew = now.next(cell);
-        haveOld = was.next(old);
-    }
-    bool differs = haveNew || haveOld;
-    std::size_t firstRow = 0;
-    std::size_t firstColumn = 0;
-    std::size_t cells = first;
-    if (haveNew) {
-        firstRow = cell.row;
-        firstColumn = cell.column;
-        do {
-            atCursor(cell, cells);
-            ++cells;
-        } while (now.next(cell));
-    }
-    const std::size_t textCells = now.textCells();
-    const std::size_t endRow = now.endRow();
-    const std::size_t endColumn = now.endColumn();
-    if (!haveNew) {
-        firstRow = endRow;
-        firstColumn = endColumn;
-    }
-    if (cursorCell == none || cursorCell >= textCells) {
-        cursorCell = textCells;
-        cursorRow = endRow;
-        cursorColumn = endColumn;
-    }
-
+    const LineParts parts{frame.prompt, frame.text, shaded ? frame.hint : std::string_view(),
+                          shaded ? frame.markFrom : std::string_view::npos};
+    const Extent now = extentOf(parts, columns, frame.cursor);
+    std::size_t first = firstDifference(parts, columns);
     // A line that shrinks to fit the screen while its start is in the history above the screen is
     // drawn anew from the screen's top corner, where its start now is.
-    if (screenRows > 0 && hidden_ > 0 && !rewrapped && endRow < screenRows && endRow < endRow_) {
+    const bool shrunk = screenRows > 0 && hidden_ > 0 && !resized && now.endRow < screenRows &&
+                        now.endRow < drawn_.endRow;
+    if (shrunk) {
         moveTo(out, hidden_, 0);
         row_ = 0;
         column_ = 0;
@@ -373,67 +84,11 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow,
         top_ = 0;
         atTop_ = true;
         first = 0;
-        beforeFirst = Layout(parts, columns);
-        differs = true;
     }
-    if (differs) {
-        Layout from = beforeFirst;
-        if (first > 0 && first <= textCells && firstColumn == 0 && firstRow > 0) {
-            --first;
-            from = beforePrevious;
-        }
-        bool have = from.next(cell);
-        while (have && cell.row < hidden_) {
-            ++first;
-            have = from.next(cell);
-        }
-        const std::size_t r = have ? cell.row : endRow;
-        const std::size_t c = have ? cell.column : endColumn;
-        moveTo(out, r, c);
-        // Above the line's rows on screen is the screen's top when some are hidden.
-        if (!(atTop_ || hidden_ > 0) || r != hidden_ || c != 0) {
-            out += kEraseBelow;
-        }
-        const bool written = have;
-        std::size_t lastRow = 0;
-        std::size_t lastEnd = 0;
-        char attribute = 0;
-        for (std::size_t k = first; have; ++k, have = from.next(cell)) {
-            if (k > first && k < textCells && cell.movedDown) {
-                out += kEraseRow;
-                out += "\r\n";
-            }
-            if (cell.attribute != attribute) {
-                out += attribute != 0 ? kPlain : "";
-                if (cell.attribute != 0) {
-                    out += attributeOn(cell.attribute, frame.shade);
-                }
-                attribute = cell.attribute;
-            }
-            out += cell.bytes;
-            if (k + 1 == textCells && endColumn == 0 && endRow > 0) {
-                out += attribute != 0 ? kPlain : "";
-                attribute = 0;
-                out += "\r\n";
-            }
-            lastRow = cell.row;
-            lastEnd = cell.column + cell.width;
-            if (out.size() >= kPiece) {
-                send(out);
-                out.clear();
-            }
-        }
-        if (attribute != 0) {
-            out += kPlain;
-        }
-        out += kEraseBelow;
-        if (written) {
-            row_ = cells == textCells ? endRow : lastRow;
-            column_ = cells == textCells ? endColumn : lastEnd;
-            reached();
-        }
+    if (resized || shrunk || first < now.cells || first < drawn_.cells) {
+        write(out, frame, parts, columns, first, now, shrunk);
     }
-    moveTo(out, cursorRow, cursorColumn);
+    moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
     // A copy that must grow is let go first: the line is not held twice, nor in room for two.
     if (drawnText_.capacity() < parts.text.size()) {
@@ -443,24 +98,243 @@ void Display::draw(const Frame& frame, int columnsGiven, std::size_t screenRow,
     drawnText_.assign(parts.text);
     drawnHint_.assign(parts.hint);
     drawnMarkFrom_ = parts.markFrom;
-    drawnCells_ = cells;
-    textCells_ = textCells;
-    endRow_ = endRow;
-    endColumn_ = endColumn;
-    cursorCell_ = cursorCell;
+    drawn_ = now;
     columns_ = columns;
     atTop_ = false;
 }
 
+// After a resize the terminal has either wrapped the line's rows again to the new width (tmux,
+// VTE), or left each row where it was, cut at the new width (xterm); and either may have pushed
+// rows above the screen's top. The cursor's place tells them apart: its column is the one the
+// rewrapped line puts it in, or the one it had (at most the last), and its row bounds the rows
+// above it that are still on the screen. Where the column fits both, or neither, what an earlier
+// resize showed is taken, and where nothing was shown yet, the fewer rows of the two: too few
+// leave rows of the old line above the new one, too many would erase the output above it. Without
+// an answer (it is late, or never comes) the same holds, the cursor taken to be as low as the
+// screen allows. The whole line is then drawn again from the row reached.
+void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
+{
+    std::size_t up = rowsUpAfterResize(columns, place);
+    if (resizes_ != Resizes::rewrap || place.row == 0) {
+        stale_.clear();  // only a terminal that rewraps brings them back, and only its row tells
+    }
+    // The rows of earlier drawings, pushed above the screen, that the terminal brought back above
+    // the line are the display's to erase with it, once the cursor's row shows they are all on
+    // the screen.
+    const std::size_t staleRows = rowsOf(stale_, columns);
+    if (staleRows > 0 && up + staleRows <= place.row - 1) {
+        up += staleRows;
+        stale_.clear();
+    }
+    if (startBelowPushedRows(out, columns, up, stale_.empty() ? 0 : staleRows, place)) {
+        return;
+    }
+    const std::size_t reachable = place.row > 0 ? std::min(up, place.row - 1) : up;
+    out += '\r';
+    appendNumbered(out, reachable, 'A');
+    // Rows of a line taller than the screen that the terminal pushed above its top, where no
+    // cursor goes, are left as they are, and the line goes on from them.
+    hidden_ = up - reachable;
+    if (place.row > 0) {
+        top_ = signedRows(place.row - 1) - signedRows(up);
+    } else {
+        top_ = screenRows_ > up ? signedRows(screenRows_ - 1 - up) : 0;
+    }
+    atTop_ = place.row > 0 && reachable == place.row - 1;
+    row_ = hidden_;
+    column_ = 0;
+    drawn_ = Extent{};
+}
+
+// The rows of the line above the cursor after a resize, as far as they can be told.
+std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
+{
+    const Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    const std::size_t keptColumn = std::min(column_, columns - 1);
+    Resizes seen = resizes_;
+    if (place.row > 0 && place.column > 0) {
+        const bool asRewrapped = place.column - 1 == rewrapped.column;
+        const bool asKept = place.column - 1 == keptColumn;
+        if (asRewrapped != asKept) {
+            seen = asRewrapped ? Resizes::rewrap : Resizes::keep;
+            resizes_ = seen;
+        } else if (!asRewrapped) {
+            seen = Resizes::unknown;
+        }
+    }
+    return seen == Resizes::rewrap ? rewrapped.rowsAbove
+           : seen == Resizes::keep ? row_
+                                   : std::min(rewrapped.rowsAbove, row_);
+}
+
+// A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
+// history, though the screen has room below: the line would then show only its rows from the
+// cursor's on. Where it fits below the screen's top row, it is drawn whole from the next row
+// instead; the top row, which goes on from the rows pushed, is left with a space and ended, so
+// that what was pushed stays a line of its own, not joined to the new drawing when it comes back
+// (tmux keeps a row that was emptied as a row of its own, but joins one that holds a letter: the
+// space makes it the same everywhere). What it holds is kept, to be erased once it is back on
+// the screen.
+bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
+                                   std::size_t staleRows, CursorPlace place)
+{
+    if (place.row == 0 || up + staleRows <= place.row - 1 || screenRows_ == 0) {
+        return false;
+    }
+    const Extent wrapped = extentOf(drawnParts(), columns, drawnText_.size());
+    if (wrapped.endRow + 2 > screenRows_) {
+        return false;
+    }
+    // What stays above the screen is of the earlier drawings, and of this one where it reaches.
+    const std::size_t pushed = up + staleRows - (place.row - 1);
+    if (resizes_ != Resizes::rewrap) {
+        stale_.clear();
+    } else if (pushed <= staleRows) {
+        stale_ = cellsAbove(stale_, columns, pushed);
+    } else {
+        const std::vector<std::size_t> line =
+            rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows);
+        if (!stale_.empty()) {
+            stale_.push_back(0);
+        }
+        stale_.insert(stale_.end(), line.begin(), line.end());
+    }
+    stale_.push_back(1);  // the space that the top row keeps
+    out += '\r';
+    appendNumbered(out, place.row - 1, 'A');
+    out += ' ';
+    out += kEraseRow;
+    out += "\r\n";
+    top_ = 1;
+    hidden_ = 0;
+    row_ = 0;
+    column_ = 0;
+    atTop_ = false;
+    drawn_ = Extent{};
+    return true;
+}
+
+void Display::startFresh(std::string& out)
+{
+    out += atTop_ ? "" : "\r";
+    // At most at the screen's bottom row; rows written below it scroll it up.
+    top_ = atTop_ || screenRows_ == 0 ? 0 : signedRows(screenRows_) - 1;
+    drawn_ = Extent{};
+    row_ = 0;
+    column_ = 0;
+    fresh_ = false;
+}
+
+// The cells that are drawn already and stay as they are: the new line and the one drawn laid out
+// side by side to the first that differs.
+std::size_t Display::firstDifference(const LineParts& parts, std::size_t columns) const
+{
+    if (drawn_.cells == 0) {
+        return 0;
+    }
+    Layout now(parts, columns);
+    Layout was(drawnParts(), columns_);
+    Cell cell;
+    Cell old;
+    std::size_t first = 0;
+    while (now.next(cell) && was.next(old) && cell == old) {
+        ++first;
+    }
+    return first;
+}
+
+// Writes the line from its cell first (from the one before it when first starts a row, and from
+// the screen's top row when first is above it) to its end, and erases what is left of the old one.
+void Display::write(std::string& out, const Frame& frame, const LineParts& parts,
+                    std::size_t columns, std::size_t first, const Extent& now, bool shrunk)
+{
+    Layout from(parts, columns);
+    Cell cell;
+    Cell held;  // the cell first, while the one before it is written again
+    bool holding = false;
+    bool have = from.next(cell);
+    for (std::size_t k = 0; have && k < first; ++k) {
+        held = cell;
+        have = from.next(cell);
+    }
+    const bool rowStart =
+        have ? cell.column == 0 && cell.row > 0 : now.endColumn == 0 && now.endRow > 0;
+    if (!shrunk && first > 0 && first <= now.textCells && rowStart) {
+        --first;
+        std::swap(cell, held);
+        holding = have;
+        have = true;
+    }
+    const auto step = [&] {
+        if (holding) {
+            cell = held;
+            holding = false;
+            return true;
+        }
+        return from.next(cell);
+    };
+    while (have && cell.row < hidden_) {
+        ++first;
+        have = step();
+    }
+    const std::size_t r = have ? cell.row : now.endRow;
+    const std::size_t c = have ? cell.column : now.endColumn;
+    moveTo(out, r, c);
+    // Above the line's rows on screen is the screen's top when some are hidden.
+    const bool erased = !(atTop_ || hidden_ > 0) || r != hidden_ || c != 0;
+    if (erased) {
+        out += kEraseBelow;
+    }
+    const bool written = have;
+    std::size_t lastRow = 0;
+    std::size_t lastEnd = 0;
+    Look look = Look::plain;
+    for (std::size_t k = first; have; ++k, have = step()) {
+        if (k > first && k < now.textCells && cell.movedDown) {
+            out += erased ? "" : kEraseRow;
+            out += "\r\n";
+        }
+        if (cell.look != look) {
+            out += look != Look::plain ? kPlain : "";
+            out += cell.look != Look::plain ? lookOn(cell.look, frame.shade) : "";
+            look = cell.look;
+        }
+        out += cell.bytes;
+        if (k + 1 == now.textCells && now.endColumn == 0 && now.endRow > 0) {
+            out += look != Look::plain ? kPlain : "";
+            look = Look::plain;
+            out += "\r\n";
+        }
+        lastRow = cell.row;
+        lastEnd = cell.column + cell.width;
+        if (out.size() >= kPiece) {
+            send(out);
+            out.clear();
+        }
+    }
+    out += look != Look::plain ? kPlain : "";
+    out += erased ? "" : kEraseBelow;
+    if (written) {
+        const bool hinted = now.cells > now.textCells;
+        row_ = hinted ? lastRow : now.endRow;
+        column_ = hinted ? lastEnd : now.endColumn;
+        reached();
+    }
+}
+
+LineParts Display::drawnParts() const
+{
+    return LineParts{drawnPrompt_, drawnText_, drawnHint_, drawnMarkFrom_};
+}
+
 void Display::askCursorPlace() const
 {
-    send("\033[6n");
+    send("\033[6n\033[c");
 }
 
 void Display::forget()
 {
-    drawnCells_ = 0;
-    textCells_ = 0;
+    drawn_ = Extent{};
     // A line of megabytes is let go with it; an ordinary one keeps its room for the next.
     for (std::string* kept : {&drawnPrompt_, &drawnText_, &drawnHint_}) {
         kept->clear();
@@ -470,6 +344,7 @@ void Display::forget()
     }
     columns_ = 0;
     hidden_ = 0;
+    stale_.clear();
     fresh_ = true;
 }
 
@@ -483,9 +358,9 @@ void Display::clearScreen()
 void Display::showBelow(std::string_view text)
 {
     std::string out;
-    moveTo(out, endRow_, endColumn_);
+    moveTo(out, drawn_.endRow, drawn_.endColumn);
     out += kEraseBelow;
-    if (endColumn_ > 0 || endRow_ == 0) {
+    if (drawn_.endColumn > 0 || drawn_.endRow == 0) {
         out += "\r\n";
     }
     out += text;
@@ -496,44 +371,17 @@ void Display::showBelow(std::string_view text)
 void Display::finish(std::string_view marker, bool newline)
 {
     std::string out;
-    if (drawnCells_ > 0) {
-        moveTo(out, endRow_, endColumn_);
+    const bool drawn = drawn_.cells > 0;
+    if (drawn) {
+        moveTo(out, drawn_.endRow, drawn_.endColumn);
         out += kEraseBelow;
     }
     out += marker;
-    if (newline && (!marker.empty() || endColumn_ > 0 || endRow_ == 0 || drawnCells_ == 0)) {
+    if (newline && (!marker.empty() || drawn_.endColumn > 0 || drawn_.endRow == 0 || !drawn)) {
         out += "\r\n";
     }
     send(out);
     forget();
-}
-
-// The cells before the cursor are laid out again at the new width, one line of the terminal at a
-// time: a line ends where a wide letter was moved to the next row, and after a text that filled
-// its last row (the line end that took the cursor below it).
-std::size_t Display::rowsAboveRewrapped(std::size_t columns) const
-{
-    std::size_t rows = 0;
-    std::size_t row = 0;
-    std::size_t column = 0;
-    const auto lineEnds = [&] {
-        rows += rowsTaken(row, column);
-        row = 0;
-        column = 0;
-    };
-    Layout drawn(Parts{drawnPrompt_, drawnText_, drawnHint_, drawnMarkFrom_}, columns_);
-    Cell cell;
-    for (std::size_t k = 0; k < cursorCell_ && drawn.next(cell); ++k) {
-        if (cell.movedDown) {
-            lineEnds();
-        }
-        advance(row, column, cell.width, columns);
-    }
-    if (cursorCell_ < textCells_ ? drawn.next(cell) && cell.movedDown
-                                 : endColumn_ == 0 && endRow_ > 0) {
-        lineEnds();
-    }
-    return rows + row;
 }
 
 // Moves the cursor within what is drawn, never above the screen's top: along its row, or up or
@@ -566,8 +414,7 @@ void Display::reached()
     if (screenRows_ == 0) {
         return;
     }
-    const auto lowest =
-        static_cast<std::ptrdiff_t>(screenRows_) - 1 - static_cast<std::ptrdiff_t>(row_);
+    const auto lowest = signedRows(screenRows_) - 1 - signedRows(row_);
     top_ = lowest < top_ ? lowest : top_;
     hidden_ = top_ < 0 ? static_cast<std::size_t>(-top_) : 0;
 }

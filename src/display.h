@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "layout.h"
+
 class TerminalOutput;
 
 // How the text shown beside the typed text looks: faint and grey, and marked text underlined in
@@ -27,10 +29,18 @@ struct Frame {
     Shade shade = Shade::colour;
 };
 
-// Draws frames on the terminal written through fd, which is taken to wrap at the end of each row
-// and to wrap its lines again when it is resized (as tmux and most emulators do). The few sequences
-// used (carriage return, cursor up, down, left and right, erase below, the SGR attributes) are
-// every terminal's since the VT100.
+// What the terminal answered, after a resize, to the query of the cursor's place: its row and
+// column, from 1, or 0 for what is not known (the answer did not come in time).
+struct CursorPlace {
+    std::size_t row = 0;
+    std::size_t column = 0;
+};
+
+// Draws frames on the terminal written through fd, which is taken to wrap at the end of each row.
+// A resize may wrap the line's rows again to the new width (as tmux and VTE do) or leave them as
+// they were (as xterm does): the cursor's place, when the terminal tells it, says which. The few
+// sequences used (carriage return, cursor up, down, left and right, erase below, the SGR
+// attributes) are every terminal's since the VT100.
 class Display {
 public:
     explicit Display(int fd) : fd_(fd) {}
@@ -38,20 +48,22 @@ public:
     explicit Display(TerminalOutput& out) : output_(&out) {}
 
     // Draws frame for a terminal of the given width, replacing what was drawn before: only from the
-    // first cell that differs, or from the line's start when the width changed (the rows the
-    // terminal rewrapped the line into are found and cleared). screenRow, when it is known (from
-    // 1; 0 when not), is the row of the screen the cursor is on after the terminal rewrapped the
-    // line: rows of the line that the terminal pushed above the screen's top are then left as
-    // they are, and the line goes on from them. screenRows, when it is known (0 when not), is the
-    // screen's height: the rows of a line taller than the screen that scrolled above its top are
-    // then left as they are too (a change in them is drawn from the screen's top row on), the
-    // cursor on a letter in them is put at the start of the screen's top row, and a line that
-    // shrinks to fit the screen while its start is above the top is drawn anew from the top row.
-    void draw(const Frame& frame, int columns, std::size_t screenRow = 0,
-              std::size_t screenRows = 0);
+    // first cell that differs, or, when the width changed, the whole line again from its first row
+    // still on the screen, found from the cursor's place when it is known. No row above the line
+    // is erased. screenRows, when it is known (0 when not), is the screen's height: the rows of a
+    // line taller than the screen that scrolled above its top are left as they are (a change in
+    // them is drawn from the screen's top row on), the cursor on a letter in them is put at the
+    // start of the screen's top row, and a line that shrinks to fit the screen while its start is
+    // above the top is drawn anew from the top row.
+    void draw(const Frame& frame, int columns, CursorPlace place = {}, std::size_t screenRows = 0);
 
-    // Asks the terminal where the cursor is: it answers on its input (ESC [ row ; column R).
+    // Asks the terminal where the cursor is: it answers on its input (ESC [ row ; column R), and
+    // then to the query of its attributes (ESC [ ? ... c), which marks the end of this answer.
     void askCursorPlace() const;
+
+    // Takes the terminal to wrap its rows again to the new width on a resize (rewraps true), or to
+    // cut them, until a resize shows otherwise.
+    void supposeResizes(bool rewraps) { resizes_ = rewraps ? Resizes::rewrap : Resizes::keep; }
 
     // Forgets what was drawn: the next frame is drawn from the start of the row the cursor is on
     // (after the shell's words at a stop, or a fresh line).
@@ -70,11 +82,19 @@ public:
     // The width the last frame was drawn for, or 0 when nothing is drawn.
     std::size_t drawnColumns() const { return columns_; }
 
-    // The rows above the cursor that the drawing takes, once a terminal that rewraps its lines has
-    // rewrapped them to the given width.
-    std::size_t rowsAboveRewrapped(std::size_t columns) const;
-
 private:
+    // What a resize was seen to do to the line's rows.
+    enum class Resizes { unknown, rewrap, keep };
+
+    LineParts drawnParts() const;
+    void startAfterResize(std::string& out, std::size_t columns, CursorPlace place);
+    std::size_t rowsUpAfterResize(std::size_t columns, CursorPlace place);
+    bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
+                              std::size_t staleRows, CursorPlace place);
+    void startFresh(std::string& out);
+    void write(std::string& out, const Frame& frame, const LineParts& parts, std::size_t columns,
+               std::size_t first, const Extent& now, bool shrunk);
+    std::size_t firstDifference(const LineParts& parts, std::size_t columns) const;
     void moveTo(std::string& out, std::size_t row, std::size_t column);
     void reached();
     void send(const std::string& bytes) const;
@@ -87,17 +107,18 @@ private:
     std::string drawnText_;
     std::string drawnHint_;  // empty when no hint was drawn
     std::size_t drawnMarkFrom_ = std::string_view::npos;
-    std::size_t drawnCells_ = 0;  // the prompt's, the text's and the hint's cells drawn
-    std::size_t textCells_ = 0;   // the prompt's and the text's cells of those
-    std::size_t endRow_ = 0;      // where the text drawn ends
-    std::size_t endColumn_ = 0;
-    std::size_t row_ = 0;  // the cursor, from the first row drawn
+    Extent drawn_;             // of what was drawn; drawn_.cells is 0 when none is on the screen
+    std::size_t columns_ = 0;  // the width drawn for, 0 when nothing is drawn
+    std::size_t row_ = 0;      // the cursor, from the line's first row
     std::size_t column_ = 0;
-    std::size_t cursorCell_ = 0;  // the cell the cursor is on (textCells_ at the end)
-    std::size_t columns_ = 0;
     std::size_t hidden_ = 0;      // the line's first rows, above the screen's top
     std::size_t screenRows_ = 0;  // the screen's height, 0 when not known
     std::ptrdiff_t top_ = 0;      // the screen's row of the line's first, at most (screenRows_)
     bool fresh_ = true;           // nothing drawn since forget(): start at the row's start
     bool atTop_ = false;          // the line starts at the screen's top corner
+    Resizes resizes_ = Resizes::unknown;
+    // The cells of earlier drawings of the line that a terminal keeping the cursor's row pushed
+    // above the screen's top (as rewrappedAbove gives them), left above the line since: empty
+    // when there are none.
+    std::vector<std::size_t> stale_;
 };

@@ -59,6 +59,9 @@ public:
           session_(keywords, emphasisHere())
     {
         terminal_.hideCursorWhileWriting(hidesCursorHere());
+        if (const Rewraps rewraps = rewrapsHere(); rewraps != Rewraps::unknown) {
+            display_.supposeResizes(rewraps == Rewraps::yes);
+        }
     }
 
     bool editsLines() const override { return true; }
@@ -243,24 +246,25 @@ private:
         return false;
     }
 
-    // Rewrapped, the line may start above the screen's top: the terminal says how many rows of
-    // it the screen still shows above the cursor. An answer that comes after another resize is of
-    // no use: the terminal is asked again.
+    // Resized, the line's rows may be wrapped again or not, and may start above the screen's top:
+    // where the terminal says the cursor is tells the display which (display.h). An answer that
+    // comes after another resize is of no use: the terminal is asked again.
     void redrawForWidth()
     {
         for (bool resized = true; resized;) {
             const int columns = width();
-            std::size_t row = 0;
+            CursorPlace place;
             if (display_.drawnColumns() != 0 &&
                 display_.drawnColumns() != static_cast<std::size_t>(columns)) {
                 display_.askCursorPlace();
                 terminal_.write();
-                row = reader_.takeCursorRow(kAnswerWaitMs);
+                const KeyReader::CursorAnswer answer = reader_.takeCursorPlace(kAnswerWaitMs);
                 if (width() != columns) {
                     continue;
                 }
+                place = {answer.row, answer.column};
             }
-            draw(row, columns);
+            draw(place, columns);
             resized = take(Noted::resize);
         }
     }
@@ -268,10 +272,10 @@ private:
     int width() const { return terminalColumns(outFd_); }
 
     // The line drawn as it stands, for the terminal's width or the given one (once read), the
-    // cursor on the screen's row screenRow when it is known.
-    void draw(std::size_t screenRow = 0, int columns = 0)
+    // cursor where the terminal said it is after a resize.
+    void draw(CursorPlace place = {}, int columns = 0)
     {
-        display_.draw(session_.frame(), columns > 0 ? columns : width(), screenRow,
+        display_.draw(session_.frame(), columns > 0 ? columns : width(), place,
                       static_cast<std::size_t>(terminalRows(outFd_)));
     }
 
@@ -279,7 +283,7 @@ private:
     // it, and the row ended when newline.
     void finishLine(std::string_view marker, bool newline)
     {
-        display_.draw(session_.plainFrame(), width(), 0,
+        display_.draw(session_.plainFrame(), width(), {},
                       static_cast<std::size_t>(terminalRows(outFd_)));
         display_.finish(marker, newline);
     }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "comando.h"
+#include "letters.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -104,17 +105,6 @@ FormHint argumentsHint(const StoredLine& stored, std::size_t p, std::string_view
     }
 }
 
-// Whether rest would go on with the last letter of typed (a combining mark, a skin tone, what a
-// zero-width joiner joins): an entry that begins with an "e" typed but goes on to "é" does not
-// begin with the letters typed, and its rest, drawn apart, would show a mark on a space.
-bool continuesLetter(std::string_view typed, std::string_view rest)
-{
-    constexpr std::string_view kZeroWidthJoiner = "\xe2\x80\x8d";
-    const Utf8 next = decodeUtf8(rest, false);
-    return typed.ends_with(kZeroWidthJoiner) ||
-           (next.code >= 0 && joinsPreviousLetter(static_cast<char32_t>(next.code)));
-}
-
 }  // namespace
 
 // The keyword is split off as splitComando splits it: the spaces before it skipped, and only a
@@ -147,9 +137,11 @@ std::string_view suggestion(std::span<const std::string> entries, std::string_vi
     if (typed.empty()) {
         return {};
     }
+    // An entry that goes on from an "e" typed to an "é" does not begin with the letters typed, and
+    // its rest, drawn apart, would show a mark on a space.
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         if (entry->size() > typed.size() && std::string_view(*entry).starts_with(typed) &&
-            !continuesLetter(typed, std::string_view(*entry).substr(typed.size()))) {
+            !continuesLetter(*entry, typed.size())) {
             return std::string_view(*entry).substr(typed.size());
         }
     }

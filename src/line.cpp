@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "letters.h"
 #include "utf8.h"
 
 namespace {
@@ -20,8 +21,6 @@ bool blank(char32_t c)
     return c == U' ' || c == U'\t';
 }
 
-constexpr std::string_view kZeroWidthJoiner = "\u200d";
-
 // The line holds UTF-8 as the reader gave it; a byte that is not UTF-8 (none should come) is a
 // character of its own, taken for U+FFFD.
 Utf8 characterAt(std::string_view text, std::size_t at)
@@ -33,53 +32,6 @@ Utf8 characterAt(std::string_view text, std::size_t at)
 char32_t codeAt(std::string_view text, std::size_t at)
 {
     return static_cast<char32_t>(characterAt(text, at).code);
-}
-
-bool continuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
-}
-
-// The start of the character that ends at at (at > 0): back over at most three continuation
-// bytes to the lead byte whose character ends there, or one byte back when there is none.
-std::size_t previousCharacter(std::string_view text, std::size_t at)
-{
-    std::size_t start = at - 1;
-    while (start > 0 && at - start < 4 && continuation(text[start])) {
-        --start;
-    }
-    return characterAt(text, start).length == at - start ? start : at - 1;
-}
-
-// Whether the character at text[at] belongs to the letter before it: a combining mark, or the
-// character after a zero-width joiner (the parts of an emoji written as one).
-bool joinedAt(std::string_view text, std::size_t at)
-{
-    return joinsPreviousLetter(codeAt(text, at)) ||
-           (at >= kZeroWidthJoiner.size() &&
-            text.substr(at - kZeroWidthJoiner.size(), kZeroWidthJoiner.size()) == kZeroWidthJoiner);
-}
-
-std::size_t previousLetter(std::string_view text, std::size_t at)
-{
-    while (at > 0) {
-        at = previousCharacter(text, at);
-        if (!joinedAt(text, at)) {
-            break;
-        }
-    }
-    return at;
-}
-
-std::size_t nextLetter(std::string_view text, std::size_t at)
-{
-    if (at < text.size()) {
-        at += characterAt(text, at).length;
-    }
-    while (at < text.size() && joinedAt(text, at)) {
-        at += characterAt(text, at).length;
-    }
-    return at;
 }
 
 // The word moves go by whole letters, each taken for its first character, so that a combining
@@ -163,22 +115,12 @@ void transpose(EditedLine& line)
 // mark, text that ends in a zero-width joiner): the cursor goes past it.
 void passJoined(EditedLine& line)
 {
-    while (line.cursor < line.text.size() && joinedAt(line.text, line.cursor)) {
+    while (line.cursor < line.text.size() && continuesLetter(line.text, line.cursor)) {
         line.cursor += characterAt(line.text, line.cursor).length;
     }
 }
 
 }  // namespace
-
-// The combining marks of Latin, Greek and Cyrillic text and the symbols', and the joiners,
-// variation selectors and skin tones that also belong to the character before them.
-bool joinsPreviousLetter(char32_t c)
-{
-    return (c >= 0x0300 && c <= 0x036f) || (c >= 0x1ab0 && c <= 0x1aff) ||
-           (c >= 0x1dc0 && c <= 0x1dff) || (c >= 0x20d0 && c <= 0x20ff) ||
-           (c >= 0xfe00 && c <= 0xfe0f) || (c >= 0xfe20 && c <= 0xfe2f) || c == 0x200d ||
-           (c >= 0x1f3fb && c <= 0x1f3ff);
-}
 
 bool editLine(EditedLine& line, Key key)
 {

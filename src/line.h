@@ -18,10 +18,6 @@ struct EditedLine {
     std::string cut;
 };
 
-// Whether the character c joins the letter before it (a combining mark): moved over and deleted
-// with it.
-bool joinsPreviousLetter(char32_t c);
-
 // Applies an editing key (the moves, the deletions, the cuts, Ctrl-Y and Ctrl-T) to line; the
 // cursor moves by whole letters, a base letter with its combining marks. Returns false, changing
 // nothing, for any other key.

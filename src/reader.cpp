@@ -31,6 +31,42 @@ std::size_t markBegun(std::string_view bytes)
     return 0;
 }
 
+// The length of a cursor's place as the terminal answers it (ESC [ row ; column R) at a byte of
+// input, read into answer, or 0 when there is none there.
+std::size_t placeAnswerAt(std::string_view input, std::size_t at, KeyReader::CursorAnswer& answer)
+{
+    std::size_t end = at + 1;
+    if (end >= input.size() || input[end] != '[') {
+        return 0;
+    }
+    std::size_t numbers[2] = {0, 0};
+    for (std::size_t& number : numbers) {
+        const std::size_t start = ++end;
+        while (end < input.size() && input[end] >= '0' && input[end] <= '9' && end - start < 6) {
+            number = number * 10 + static_cast<std::size_t>(input[end++] - '0');
+        }
+        if (end == start || end >= input.size() || input[end] != (&number == numbers ? ';' : 'R')) {
+            return 0;
+        }
+    }
+    answer = {numbers[0], numbers[1]};
+    return end + 1 - at;
+}
+
+// The length of the terminal's answer to the query of its attributes (ESC [ ? numbers and ; c) at
+// a byte of input, or 0 when there is none there.
+std::size_t attributesAnswerAt(std::string_view input, std::size_t at)
+{
+    if (input.substr(at, 3) != "\033[?") {
+        return 0;
+    }
+    std::size_t end = at + 3;
+    while (end < input.size() && ((input[end] >= '0' && input[end] <= '9') || input[end] == ';')) {
+        ++end;
+    }
+    return end < input.size() && input[end] == 'c' ? end + 1 - at : 0;
+}
+
 }  // namespace
 
 // A terminal opened for writing only never has input to wait for: the read tells at once that it
@@ -61,6 +97,13 @@ KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
                 }
             }
             continue;
+        }
+        if (!fromPaste && awaited_ > 0) {
+            CursorAnswer late;
+            static_cast<void>(takeAnswers(late));  // of a screen that changed since
+            if (input_.empty()) {
+                continue;
+            }
         }
         const KeyMode mode = fromPaste ? KeyMode::pasting : mode_;
         const DecodedKey decoded = decodeNext(mode, fromPaste);
@@ -153,40 +196,64 @@ Key KeyReader::takeUrgent()
     return key == kSuspend ? Key::suspend : Key::quit;
 }
 
-std::size_t KeyReader::takeCursorRow(int waitMs)
+KeyReader::CursorAnswer KeyReader::takeCursorPlace(int waitMs)
 {
+    ++awaited_;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (std::size_t from = 0;;) {
-        for (std::size_t at = input_.find("\033[", from); at != std::string::npos;
-             at = input_.find("\033[", at + 1)) {
-            std::size_t end = at + 2;
-            std::size_t row = 0;
-            while (end < input_.size() && input_[end] >= '0' && input_[end] <= '9') {
-                row = row * 10 + static_cast<std::size_t>(input_[end++] - '0');
-            }
-            if (end == at + 2 || end >= input_.size() || input_[end] != ';') {
-                continue;
-            }
-            std::size_t column = ++end;
-            while (end < input_.size() && input_[end] >= '0' && input_[end] <= '9') {
-                ++end;
-            }
-            if (end > column && end < input_.size() && input_[end] == 'R') {
-                input_.erase(at, end + 1 - at);
-                return row;
-            }
+    for (CursorAnswer answer;;) {
+        if (takeAnswers(answer)) {
+            return answer;
         }
-        from = input_.size() > 16 ? input_.size() - 16 : 0;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               until - std::chrono::steady_clock::now())
                               .count();
         if (left <= 0 || ended_) {
-            return 0;
+            return {};
         }
         if (!readMore(static_cast<int>(left)) && !std::exchange(interrupted_, false)) {
-            return 0;
+            return {};
         }
     }
+}
+
+// The terminal answers the queries in the order they were sent, the cursor's place and then the
+// attributes, so each answer of the attributes closes the oldest query still open, and the last
+// place read since the one before is that query's; a place read before it is a key. Only the
+// answer to the latest query is given: an earlier one's is of a screen that changed since.
+bool KeyReader::takeAnswers(CursorAnswer& latest)
+{
+    bool found = false;
+    std::size_t place = std::string::npos;  // where the last place read since an answer is
+    std::size_t placeLength = 0;
+    CursorAnswer answer;
+    for (std::size_t at = input_.find('\033'); at != std::string::npos && awaited_ > 0;) {
+        CursorAnswer read;
+        if (const std::size_t length = placeAnswerAt(input_, at, read); length > 0) {
+            place = at;
+            placeLength = length;
+            answer = read;
+            at = input_.find('\033', at + length);
+            continue;
+        }
+        const std::size_t length = attributesAnswerAt(input_, at);
+        if (length == 0) {
+            at = input_.find('\033', at + 1);
+            continue;
+        }
+        input_.erase(at, length);
+        --awaited_;
+        if (place != std::string::npos) {
+            input_.erase(place, placeLength);
+            at -= placeLength;
+            if (awaited_ == 0) {
+                latest = answer;
+                found = true;
+            }
+        }
+        place = std::string::npos;
+        at = input_.find('\033', at);
+    }
+    return found;
 }
 
 // Reads what the terminal has, waiting at most waitMs for it to come (-1: as long as it takes).

@@ -56,9 +56,18 @@ public:
     // Ctrl-Z and Ctrl-\, which are taken. Everything else waits for the paste's end.
     Key takeUrgent();
 
-    // Waits up to waitMs for the terminal's answer to a query of the cursor's place (ESC [ row ;
-    // column R), takes it out of what was read, and gives its row (from 1), or 0 when none came.
-    std::size_t takeCursorRow(int waitMs);
+    // A cursor's place as the terminal answers a query of it (ESC [ row ; column R), from 1.
+    struct CursorAnswer {
+        std::size_t row = 0;
+        std::size_t column = 0;
+    };
+
+    // Waits up to waitMs for the terminal's answer to the query of the cursor's place just sent,
+    // followed by the query of its attributes, takes it out of what was read and gives it, or 0s
+    // when none came in time. An answer is matched to its query by the attributes' answer after
+    // it: one that comes late, after a later query was sent, is dropped, now or when it comes,
+    // and a key that looks like an answer (Shift-F3 is ESC [ 1 ; 2 R) stays a key.
+    CursorAnswer takeCursorPlace(int waitMs);
 
     // Whether lines of a paste are still to be given.
     bool pasting() const { return pasted_ < paste_.size(); }
@@ -72,6 +81,7 @@ private:
     DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
     void takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
     void consume(std::size_t length, bool fromPaste);
+    bool takeAnswers(CursorAnswer& latest);
 
     int fd_;
     Waits waits_;
@@ -84,4 +94,5 @@ private:
     bool interrupted_ = false;  // a signal came while the reader waited
     int error_ = 0;             // the error of a read that failed, which ends the input
     bool readable_ = true;      // opened for reading: there is input to wait for
+    std::size_t awaited_ = 0;   // the queries of the cursor's place not answered yet
 };

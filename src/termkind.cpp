@@ -132,3 +132,29 @@ bool hidesCursorHere()
     const char* term = std::getenv("TERM");
     return hidesCursor(term != nullptr ? term : "");
 }
+
+// The innermost terminal names itself first: GNU screen (STY) or tmux (TMUX) run inside another
+// pass the outer one's names on.
+Rewraps rewrapsHere()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    const char* term = std::getenv("TERM");
+    if (set("STY")) {
+        return Rewraps::no;
+    }
+    if (set("TMUX")) {
+        return Rewraps::yes;
+    }
+    if (set("XTERM_VERSION") || (term != nullptr && std::string_view(term) == "linux")) {
+        return Rewraps::no;
+    }
+    for (const char* name : {"VTE_VERSION", "KITTY_WINDOW_ID", "WT_SESSION", "TERM_PROGRAM"}) {
+        if (set(name)) {
+            return Rewraps::yes;
+        }
+    }
+    return Rewraps::unknown;
+}

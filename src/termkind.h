@@ -38,3 +38,10 @@ bool hidesCursor(std::string_view term);
 
 // hidesCursor for the environment's TERM.
 bool hidesCursorHere();
+
+// What a resize is known to do to the rows of the terminal the program runs in, from what names it
+// in the environment: wrap them again to the new width (tmux, VTE, kitty, Windows Terminal, those
+// that name themselves in TERM_PROGRAM), cut them (xterm, GNU screen, the Linux console), or not
+// known.
+enum class Rewraps { yes, no, unknown };
+Rewraps rewrapsHere();

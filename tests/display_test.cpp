@@ -23,7 +23,9 @@ class Drawn {
 public:
     // pipeSize, when not 0, is the room of the pipe: a line longer than a pipe's usual 64 KiB is
     // written whole before it is read back.
-    Drawn(std::size_t columns, std::size_t rows, int pipeSize = 0) : screen(columns, rows)
+    Drawn(std::size_t columns, std::size_t rows, int pipeSize = 0,
+          ScreenModel::Resizes resizes = ScreenModel::Resizes::rewrap)
+        : screen(columns, rows, resizes)
     {
         std::setlocale(LC_CTYPE, "C.UTF-8");
         int ends[2] = {-1, -1};
@@ -31,9 +33,13 @@ public:
         read_ = ends[0];
         write_ = ends[1];
         ::fcntl(read_, F_SETFL, O_NONBLOCK);
+#ifdef F_SETPIPE_SZ
         if (pipeSize > 0) {
             EXPECT_LE(pipeSize, ::fcntl(write_, F_SETPIPE_SZ, pipeSize));
         }
+#else
+        static_cast<void>(pipeSize);  // the long line is read back in the pipe's room
+#endif
         display = std::make_unique<Display>(write_);
         screen.feed("o\r\np\r\n");
     }
@@ -45,11 +51,18 @@ public:
     Drawn(const Drawn&) = delete;
     Drawn& operator=(const Drawn&) = delete;
 
-    // Draws frame at the screen's width and applies what was written; gives what was written.
+    // Draws frame at the screen's width and height, the cursor's place told as the terminal
+    // answers it, and applies what was written; gives what was written.
     std::string draw(const Frame& frame)
     {
-        display->draw(frame, static_cast<int>(screen.columns()));
+        display->draw(frame, static_cast<int>(screen.columns()), place(), screen.height());
         return take();
+    }
+
+    // Where the screen's cursor is, as the terminal would answer.
+    CursorPlace place() const
+    {
+        return {screen.row() + 1, screen.column() + 1};
     }
 
     std::string take()
@@ -106,17 +119,39 @@ std::size_t boundary(std::mt19937& random, std::string_view text)
 
 }  // namespace
 
+// Teaches the display what a resize does on this terminal, as the first resize of a session that
+// moves the cursor's column does: a line of two rows narrowed by a column and cleared.
+void showOneResize(Drawn& drawn)
+{
+    const std::size_t columns = drawn.screen.columns();
+    const std::string text(columns + 1, 'q');
+    Frame frame;
+    frame.text = text;
+    frame.cursor = text.size();
+    drawn.draw(frame);
+    drawn.screen.resize(columns - 1);
+    drawn.draw(frame);
+    drawn.screen.resize(columns);
+    frame.text = "";
+    frame.cursor = 0;
+    drawn.draw(frame);
+}
+
 // Random edits, hints, marks and widths from 2 to 200 columns (a wide letter takes two), and
-// resizes between them that the terminal rewraps: after each drawing the screen shows the earlier
-// output, the prompt and the line once, with the cursor in place, and no row of an earlier drawing.
+// resizes between them, on a terminal that rewraps its rows and on one that cuts them: after each
+// drawing the screen shows the earlier output, the prompt and the line once, with the cursor in
+// place, and no row of an earlier drawing.
 TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
 {
-    for (unsigned seed = 0; seed < 150; ++seed) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
         std::mt19937 random(seed);
         const auto width = [&random] {
             return random() % 3 == 0 ? 2 + random() % 8 : 2 + random() % 199;
         };
-        Drawn drawn(width(), 260);
+        const auto resizes =
+            seed % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut;
+        Drawn drawn(width() + 1, 260, 0, resizes);
+        showOneResize(drawn);
         const std::string prompt = kPrompts[random() % 3];
         std::string text;
         for (int step = 0; step < 12; ++step) {
@@ -135,12 +170,7 @@ TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
             }
             if (random() % 3 == 0) {
                 const std::size_t to = width();
-                const std::size_t above = drawn.display->rowsAboveRewrapped(to);
-                const std::string was = dump(drawn.screen);
                 drawn.screen.resize(to);
-                ASSERT_EQ(drawn.screen.row() - 2, above) << "seed " << seed << ", step " << step
-                                                         << ", from " << was << " to " << to << "\n"
-                                                         << dump(drawn.screen);
             }
             Frame frame;
             frame.prompt = prompt;
@@ -150,7 +180,7 @@ TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
             frame.markFrom = random() % 2 == 0 ? kNone : boundary(random, text);
             frame.shade = static_cast<Shade>(random() % 3);
             drawn.draw(frame);
-            const std::string wrong = wrongOnScreen(drawn.screen, frame);
+            const std::string wrong = wrongOnScreen(drawn.screen, frame, Left::inHistory);
             ASSERT_EQ("", wrong) << "seed " << seed << ", step " << step << ", "
                                  << drawn.screen.columns() << " columns, text '" << text << "'\n"
                                  << dump(drawn.screen);
@@ -166,6 +196,7 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
     for (const std::size_t cursor : {text.size(), std::size_t{0}}) {
         for (std::size_t columns = 1; columns <= 200; ++columns) {
             Drawn drawn(80, 200);
+            showOneResize(drawn);
             Frame frame;
             frame.prompt = "Escolha uma opcao: ";
             frame.text = text;
@@ -174,7 +205,7 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
             for (const std::size_t to : {columns, std::size_t{80}}) {
                 drawn.screen.resize(to);
                 drawn.draw(frame);
-                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
+                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
                     << "at " << to << " columns, after " << columns << ", cursor " << cursor;
             }
         }
@@ -182,14 +213,16 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
 }
 
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the line's first rows into
-// its history, where no cursor goes: told where the cursor is, the display goes on from the rows
-// left on the screen, and once widened, the history back on the screen, the line is there once.
+// its history, where no cursor goes: told where the cursor is, the display draws the line whole
+// below the screen's top row, and once widened, the history back on the screen, the line is there
+// whole, below what was pushed (a copy of its start) and the output above.
 TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
 {
     const std::string text(130, 'q');
     for (const int narrow : {4, 13, 20, 21}) {
         for (const std::size_t pushed : {1U, 3U, 8U}) {
             Drawn drawn(80, 200);
+            showOneResize(drawn);
             Frame frame;
             frame.prompt = "Escolha uma opcao: ";
             frame.text = text;
@@ -197,14 +230,41 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
             drawn.draw(frame);
             drawn.screen.resize(static_cast<std::size_t>(narrow));
             drawn.screen.scrollIntoHistory(pushed);
-            drawn.display->draw(frame, narrow, drawn.screen.row() + 1);
+            drawn.display->draw(frame, narrow, drawn.place(), 200);
             drawn.take();
             drawn.screen.resize(80);
-            drawn.display->draw(frame, 80, drawn.screen.row() + 1);
+            drawn.display->draw(frame, 80, drawn.place(), 200);
             drawn.take();
-            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame))
+            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
                 << "narrowed to " << narrow << ", " << pushed << " rows pushed\n"
                 << dump(drawn.screen);
+        }
+    }
+}
+
+// Where the terminal does not answer where its cursor is, and its kind is not known, a resize
+// to each width from 1 to 200 and back leaves the output above and the line whole, on a terminal
+// that rewraps its rows and on one that cuts them; rows of the old line may stay above it.
+TEST(Display, ErasesNothingAboveWithoutAnAnswer)
+{
+    const std::string text(130, 'q');
+    for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
+        for (std::size_t columns = 1; columns <= 200; ++columns) {
+            Drawn drawn(80, 200, 0, resizes);
+            Frame frame;
+            frame.prompt = "Escolha uma opcao: ";
+            frame.text = text;
+            frame.cursor = text.size();
+            drawn.draw(frame);
+            for (const std::size_t to : {columns, std::size_t{80}}) {
+                drawn.screen.resize(to);
+                drawn.display->draw(frame, static_cast<int>(to), {}, 200);
+                drawn.take();
+                ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::oldRows))
+                    << "at " << to << " columns, after " << columns << ", "
+                    << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped") << "\n"
+                    << dump(drawn.screen);
+            }
         }
     }
 }
@@ -235,7 +295,7 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     frame.text = text;
     frame.cursor = text.size();
     const auto draw = [&] {
-        drawn.display->draw(frame, 10, 0, 6);
+        drawn.display->draw(frame, 10, {}, 6);
         drawn.take();
     };
     draw();  // 102 cells: 11 rows, the last 6 on the screen
@@ -255,9 +315,12 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
     EXPECT_EQ(0U, drawn.screen.column());
-    frame.text = "";  // Ctrl-U: the prompt alone, at the screen's top
+    frame.text = "";  // Ctrl-U: the prompt alone, at the screen's top, written over
     frame.cursor = 0;
+    const std::size_t history = drawn.screen.historyRows();
     draw();
+    EXPECT_EQ(history, drawn.screen.historyRows())
+        << "an erase from the top corner cleared the screen";
     const std::string empty(10, '.');
     want = {"> ........", empty, empty, empty, empty, empty};
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
@@ -265,7 +328,8 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     EXPECT_EQ(2U, drawn.screen.column());
 }
 
-// A redraw writes from the first letter that changed, and a move of the cursor writes no letter.
+// A redraw writes from the first letter that changed, and erases once; a move of the cursor writes
+// no letter.
 TEST(Display, WritesOnlyWhatChanged)
 {
     Drawn drawn(40, 50);
@@ -283,6 +347,7 @@ TEST(Display, WritesOnlyWhatChanged)
     EXPECT_EQ(std::string::npos, written.find("Escolha"));
     EXPECT_EQ(std::string::npos, written.find("abc"));
     EXPECT_NE(std::string::npos, written.find('!'));
+    EXPECT_EQ(written.find("\033[J"), written.rfind("\033[J")) << "erased twice: " << written;
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame));
 }
 

@@ -3,7 +3,6 @@
 // on one row, the marked letters underlined, and the cursor where the frame has it.
 #pragma once
 
-#include <cwchar>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,8 +12,8 @@
 #include "screen_model.h"
 #include "utf8.h"
 
-// The letters of text: each character with the marks of no width after it, and the byte each
-// starts at.
+// The glyphs of text as the screen model draws them: each character with the marks of no width
+// after it (and a wide one after a joiner), and the byte each starts at.
 inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_view text)
 {
     std::vector<std::pair<std::string, std::size_t>> letters;
@@ -22,9 +21,11 @@ inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_vi
     while (at < text.size()) {
         const Utf8 c = decodeUtf8(text.substr(at), false);
         const std::string bytes(text.substr(at, c.length));
-        if (wcwidth(static_cast<wchar_t>(c.code)) == 0 && !letters.empty()) {
+        const bool joined = !letters.empty() && modelColumns(c.code) == 2 &&
+                            letters.back().first.ends_with("\u200d");
+        if ((modelColumns(c.code) == 0 || joined) && !letters.empty()) {
             letters.back().first += bytes;
-        } else if (wcwidth(static_cast<wchar_t>(c.code)) == 0) {
+        } else if (modelColumns(c.code) == 0) {
             letters.emplace_back(" " + bytes, at);  // drawn on a space of its own
         } else {
             letters.emplace_back(bytes, at);
@@ -34,29 +35,75 @@ inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_vi
     return letters;
 }
 
-// What is wrong with the screen, or "": the two earlier lines kept, then from the third row the
-// prompt and the text letter by letter, the marked ones underlined, then a beginning of the hint
-// on the text's last row, faint, and nothing else anywhere; the cursor on the letter at the
-// cursor, or just after the text.
-inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
+// A letter on the screen, where it is.
+struct Shown {
+    const ScreenModel::Cell* cell;
+    std::size_t row;
+    std::size_t column;
+};
+
+// What is wrong with the letters shown, taken for the frame's, or "".
+inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
+                             const std::vector<Shown>& shown);
+
+// What may be left besides the line: nothing, rows of an earlier drawing of it in the history
+// above the screen (where a terminal pushed them, to keep the cursor's row; on the screen, a space
+// that cannot be seen, just above the line), or rows of one
+// anywhere between the output above and the line, as a resize that the display could not measure
+// leaves them.
+enum class Left { nothing, inHistory, oldRows };
+
+// What is wrong with the screen and the history above it, or "": the two earlier lines kept, then
+// the prompt and the text letter by letter, the marked ones underlined, then a beginning of the
+// hint on the text's last row, faint, and nothing else anywhere but what left allows; the line on
+// the screen whole when it fits; the cursor on the letter at the cursor, or just after the text.
+inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame,
+                                 Left left = Left::nothing)
 {
-    if (screen.cells(0)[0].glyph != "o" || screen.cells(1)[0].glyph != "p") {
+    const std::size_t rows = screen.historyRows() + screen.height();
+    if (screen.anyRow(0)[0].glyph != "o" || screen.anyRow(1)[0].glyph != "p") {
         return "the output above the line was overwritten";
     }
-    struct Shown {
-        const ScreenModel::Cell* cell;
-        std::size_t row;
-        std::size_t column;
-    };
     std::vector<Shown> shown;
-    for (std::size_t r = 2; r < screen.height(); ++r) {
-        for (std::size_t k = 0; k < screen.columns(); ++k) {
-            const ScreenModel::Cell& cell = screen.cells(r)[k];
-            if (!cell.glyph.empty()) {
-                shown.push_back({&cell, r, k});
+    for (std::size_t r = 2; r < rows; ++r) {
+        const std::vector<ScreenModel::Cell>& row = screen.anyRow(r);
+        for (std::size_t k = 0; k < row.size(); ++k) {
+            if (!row[k].glyph.empty()) {
+                shown.push_back({&row[k], r, k});
             }
         }
     }
+    const auto prompt = lettersOf(frame.prompt);
+    const auto text = lettersOf(frame.text);
+    const bool shaded = frame.shade != Shade::none;
+    const auto hint = shaded ? lettersOf(frame.hint) : decltype(text){};
+    const std::size_t typed = prompt.size() + text.size();
+    // Where old rows may be left, the line is found at a row's start among the last cells.
+    std::size_t from = 0;
+    if (left != Left::nothing && shown.size() > typed + hint.size()) {
+        from = shown.size() - typed - hint.size();
+    }
+    std::string wrong = "the line does not start at a row's start";
+    for (; from + typed <= shown.size(); ++from) {
+        if (left == Left::inHistory && from > 0 && shown[from - 1].row >= screen.historyRows() &&
+            (shown[from - 1].cell->glyph != " " || shown[from - 1].cell->underline ||
+             (from > 1 && shown[from - 2].row >= screen.historyRows()))) {
+            return "rows of an earlier drawing are left on the screen";
+        }
+        if (from == 0 || shown[from].column == 0) {
+            wrong = wrongFrom(
+                screen, frame,
+                std::vector<Shown>(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end()));
+            if (wrong.empty() || left == Left::nothing) {
+                return wrong;
+            }
+        }
+    }
+    return wrong;
+}
+inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
+                             const std::vector<Shown>& shown)
+{
     const auto prompt = lettersOf(frame.prompt);
     const auto text = lettersOf(frame.text);
     const bool shaded = frame.shade != Shade::none;
@@ -67,7 +114,10 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
                std::to_string(typed) + " and at most " + std::to_string(hint.size()) +
                " of the hint";
     }
-    std::size_t cursorRow = 2;
+    if (shown.empty()) {
+        return "";  // nothing shows where the line is
+    }
+    std::size_t cursorRow = shown.front().row;
     std::size_t cursorColumn = 0;
     bool cursorFound = false;
     for (std::size_t k = 0; k < shown.size(); ++k) {
@@ -91,8 +141,7 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
             cursorColumn = shown[k].column;
         }
         if (k + 1 == typed && !cursorFound) {
-            const std::size_t width =
-                wcwidth(static_cast<wchar_t>(decodeUtf8(cell.glyph, false).code)) == 2 ? 2 : 1;
+            const std::size_t width = ScreenModel::letterWidth(cell.glyph);
             cursorRow = shown[k].row;
             cursorColumn = shown[k].column + width;
             if (cursorColumn >= screen.columns()) {
@@ -106,10 +155,15 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame)
             return "the hint wraps";
         }
     }
-    if (screen.row() != cursorRow || screen.column() != cursorColumn) {
-        return "the cursor is at " + std::to_string(screen.row()) + "," +
+    const std::size_t screenRow = screen.historyRows() + screen.row();
+    if (screenRow != cursorRow || screen.column() != cursorColumn) {
+        return "the cursor is at " + std::to_string(screenRow) + "," +
                std::to_string(screen.column()) + ", not " + std::to_string(cursorRow) + "," +
                std::to_string(cursorColumn);
+    }
+    const std::size_t lineRows = shown.empty() ? 1 : shown.back().row - shown.front().row + 1;
+    if (!shown.empty() && lineRows <= screen.height() && shown.front().row < screen.historyRows()) {
+        return "the line is not on the screen whole, though it fits";
     }
     return "";
 }

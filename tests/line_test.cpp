@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "key_names.h"
+#include "letters.h"
+#include "utf8.h"
 
 namespace {
 
@@ -96,7 +98,9 @@ TEST(Line, TellsCombiningMarks)
         {U'\u0370', false}, {U'\u20ac', false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.joins, joinsPreviousLetter(c.c)) << "U+" << std::hex << static_cast<int>(c.c);
+        std::string text = "e";
+        appendUtf8(text, c.c);
+        EXPECT_EQ(c.joins, continuesLetter(text, 1)) << "U+" << std::hex << static_cast<int>(c.c);
     }
 }
 

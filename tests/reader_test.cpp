@@ -280,3 +280,42 @@ TEST(KeyReader, TakesNothingTypedAheadWithoutWaiting)
     terminal.send("a");
     EXPECT_EQ("[a]", keys(reader, 1));
 }
+
+// The answer to a query of the cursor's place is the last place read before the attributes'
+// answer that follows the query: a key that looks like a place (Shift-F3 is ESC [ 1 ; 2 R) stays
+// out of it, a late answer to an earlier query is dropped, now or when it comes, and an answer that
+// never comes gives nothing.
+TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> sent;  // what the terminal sent after each query in turn
+        std::size_t row;                // of the last query's answer, 0 for none
+        std::size_t column;
+        std::string keysAfter;  // the keys read after it, and "x" sent then
+    };
+    const Case cases[] = {
+        {"in time", {"\033[5;10R\033[?62;22c"}, 5, 10, "[x]"},
+        {"after Shift-F3", {"\033[1;2Ra\033[5;10R\033[?62c"}, 5, 10, "[a][x]"},
+        {"a late one first", {"", "\033[3;4R\033[?62c\033[7;8R\033[?62c"}, 7, 8, "[x]"},
+        {"only a late one", {"", "\033[3;4R\033[?62c"}, 0, 0, "[x]"},
+        {"none", {""}, 0, 0, "[x]"},
+        {"a late one after", {"", ""}, 0, 0, "[x]"},
+    };
+    for (const Case& c : cases) {
+        Pipe terminal;
+        KeyReader reader(terminal.readEnd(), kLongWaits);
+        KeyReader::CursorAnswer answer;
+        for (const std::string& sent : c.sent) {
+            terminal.send(sent);
+            answer = reader.takeCursorPlace(sent.empty() || c.row == 0 ? 10 : 60'000);
+        }
+        EXPECT_EQ(c.row, answer.row) << c.what;
+        EXPECT_EQ(c.column, answer.column) << c.what;
+        // The answers that were late come now, before the next key.
+        terminal.send(c.sent.size() == 2 && c.row == 0 ? "\033[3;4R\033[?1;2c\033[1;5R\033[?1;2cx"
+                                                       : "x");
+        terminal.close();
+        EXPECT_EQ(c.keysAfter + "<end of input>", keys(reader, 8)) << c.what;
+    }
+}

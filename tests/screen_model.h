@@ -1,17 +1,47 @@
 // screen_model: a terminal's screen as a test reads it back: the bytes the display writes are
 // applied as a terminal that wraps at its rows' ends applies them, and a resize rewraps the
-// lines as tmux does, so that a test sees what a person would.
+// lines as tmux does, or cuts the rows as xterm does, so that a test sees what a person would.
+// The columns a character takes are the model's own, as tmux 3.3a was seen to draw them, not the
+// program's.
 #pragma once
 
-#include <cwchar>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "utf8.h"
 
+// The columns tmux 3.3a gives a character, for the characters the tests use: none for the
+// combining marks, the variation selectors, the joiners and Hangul's vowels and finals; two for
+// CJK, Hangul's leading jamo and syllables, the emoji and their skin tones; one for the rest, a
+// regional indicator among them.
+inline int modelColumns(long code)
+{
+    const auto in = [code](long first, long last) { return code >= first && code <= last; };
+    if (in(0x300, 0x36f) || in(0x483, 0x489) || in(0x1160, 0x11ff) || in(0x200b, 0x200f) ||
+        in(0x20d0, 0x20ff) || in(0xfe00, 0xfe0f) || in(0xfe20, 0xfe2f)) {
+        return 0;
+    }
+    if (in(0x1100, 0x115f) || in(0x2e80, 0xa4cf) || in(0xac00, 0xd7a3) || in(0xf900, 0xfaff) ||
+        in(0xff00, 0xff60) || in(0x1f300, 0x1f64f) || in(0x1f900, 0x1f9ff)) {
+        return 2;
+    }
+    return 1;
+}
+
+// Whether modelColumns is sure of the character: Latin, Greek and Cyrillic with their marks, and
+// the ranges it names.
+inline bool modelKnows(long code)
+{
+    return code < 0x0370 || (code >= 0x0400 && code <= 0x0489) || modelColumns(code) != 1;
+}
+
 class ScreenModel {
 public:
+    // How a resize treats the rows: wrapped again to the new width (tmux), or cut (xterm).
+    enum class Resizes { rewrap, cut };
+
     struct Cell {
         std::string glyph;       // a letter and its marks; empty when nothing was written
         bool widePart = false;   // the right half of a wide letter
@@ -20,8 +50,11 @@ public:
         bool underline = false;  // SGR 4
     };
 
-    ScreenModel(std::size_t columns, std::size_t rows)
-        : columns_(columns), rows_(rows, std::vector<Cell>(columns)), wrapped_(rows)
+    ScreenModel(std::size_t columns, std::size_t rows, Resizes resizes = Resizes::rewrap)
+        : columns_(columns),
+          rows_(rows, std::vector<Cell>(columns)),
+          wrapped_(rows),
+          resizes_(resizes)
     {
     }
 
@@ -31,6 +64,13 @@ public:
     const std::vector<Cell>& cells(std::size_t row) const { return rows_[row]; }
     bool wrapped(std::size_t row) const { return wrapped_[row]; }
     std::size_t height() const { return rows_.size(); }
+    // The rows in the history above the screen, oldest first, and a row of the history and the
+    // screen together, counted from the history's first.
+    std::size_t historyRows() const { return history_.size(); }
+    const std::vector<Cell>& anyRow(std::size_t row) const
+    {
+        return row < history_.size() ? history_[row] : rows_[row - history_.size()];
+    }
 
     // Applies bytes as the terminal would.
     void feed(std::string_view bytes)
@@ -61,8 +101,11 @@ public:
             }
             const Utf8 letter = decodeUtf8(bytes.substr(at), false);
             const std::size_t length = letter.length > 0 ? letter.length : 1;
-            const int width = letter.code < 0 ? 1 : wcwidth(static_cast<wchar_t>(letter.code));
-            put(std::string(bytes.substr(at, length)), width < 0 ? 1 : width);
+            const int width = letter.code < 0 ? 1 : modelColumns(letter.code);
+            // A wide character after a zero-width joiner is drawn in the cell before, as one.
+            const bool joined = width == 2 && lastJoiner_;
+            lastJoiner_ = letter.code == 0x200d;
+            put(std::string(bytes.substr(at, length)), joined ? 0 : width);
             at += length;
         }
     }
@@ -82,11 +125,20 @@ public:
         }
     }
 
-    // A resize to the given width, the lines rewrapped (the history's too, which comes back on
-    // the screen) and the cursor kept on its letter.
+    // A resize to the given width, the lines rewrapped (the history's too) and the cursor kept on
+    // its letter and, as tmux keeps it, on its row of the screen where the rows above allow: the
+    // rows above it go into the history, or come back from it.
     void resize(std::size_t columns)
     {
+        if (columns == columns_) {
+            return;  // only a change of width wraps the rows again
+        }
+        if (resizes_ == Resizes::cut) {
+            cut(columns);
+            return;
+        }
         const std::size_t height = rows_.size();
+        const std::size_t keptRow = y_;
         rows_.insert(rows_.begin(), history_.begin(), history_.end());
         wrapped_.insert(wrapped_.begin(), historyWrapped_.begin(), historyWrapped_.end());
         y_ += history_.size();
@@ -126,7 +178,7 @@ public:
         x_ = 0;
         y_ = 0;
         pending_ = false;
-        for (std::size_t n = 0; n < lines.size() && rows_.size() <= height; ++n) {
+        for (std::size_t n = 0; n < lines.size(); ++n) {
             for (std::size_t k = 0; k <= lines[n].cells.size(); ++k) {
                 if (k == lines[n].cursor) {
                     if (x_ == columns_) {  // after a full row: at the next row's start
@@ -160,18 +212,43 @@ public:
             }
             newRow();
         }
+        const std::size_t shownFrom = cursorRow_ - (keptRow < cursorRow_ ? keptRow : cursorRow_);
+        const auto from = static_cast<std::ptrdiff_t>(shownFrom);
+        history_.assign(rows_.begin(), rows_.begin() + from);
+        historyWrapped_.assign(wrapped_.begin(), wrapped_.begin() + from);
+        rows_.erase(rows_.begin(), rows_.begin() + from);
+        wrapped_.erase(wrapped_.begin(), wrapped_.begin() + from);
         rows_.resize(height, std::vector<Cell>(columns));
         wrapped_.resize(height);
         x_ = cursorColumn_;
-        y_ = cursorRow_;
+        y_ = cursorRow_ - shownFrom;
     }
 
-private:
+    // The columns of a cell's glyph.
     static std::size_t letterWidth(const std::string& glyph)
     {
         const Utf8 letter = decodeUtf8(glyph, false);
-        const int width = letter.code < 0 ? 1 : wcwidth(static_cast<wchar_t>(letter.code));
-        return width == 2 ? 2 : 1;
+        return letter.code >= 0 && modelColumns(letter.code) == 2 ? 2 : 1;
+    }
+
+private:
+    // A resize as xterm makes it: each row cut at the new width or widened with empty cells, no
+    // row moved, the cursor kept on its row and at most in the last column.
+    void cut(std::size_t columns)
+    {
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            rows_[r].resize(columns);
+            if (columns > 0 && rows_[r][columns - 1].glyph.empty() == false && columns < columns_ &&
+                letterWidth(rows_[r][columns - 1].glyph) == 2) {
+                rows_[r][columns - 1] = Cell{};  // a wide letter cut in half is not drawn
+            }
+            if (columns != columns_) {
+                wrapped_[r] = false;
+            }
+        }
+        columns_ = columns;
+        x_ = x_ < columns ? x_ : columns - 1;
+        pending_ = false;
     }
 
     void newRow()
@@ -185,6 +262,8 @@ private:
     {
         pending_ = false;
         if (y_ + 1 == rows_.size()) {
+            history_.push_back(rows_.front());
+            historyWrapped_.push_back(wrapped_.front());
             rows_.erase(rows_.begin());
             wrapped_.erase(wrapped_.begin());
             rows_.emplace_back(columns_);
@@ -226,6 +305,21 @@ private:
         }
     }
 
+    // An erase of the whole screen puts its rows, to the last that holds a letter, into the
+    // history first, as tmux's scroll-on-clear does.
+    void clearIntoHistory()
+    {
+        std::size_t used = rows_.size();
+        while (used > 0 && std::all_of(rows_[used - 1].begin(), rows_[used - 1].end(),
+                                       [](const Cell& cell) { return cell.glyph.empty(); })) {
+            --used;
+        }
+        for (std::size_t r = 0; r < used; ++r) {
+            history_.push_back(rows_[r]);
+            historyWrapped_.push_back(wrapped_[r]);
+        }
+    }
+
     void control(std::string_view parameters, char final)
     {
         std::size_t n = 0;
@@ -251,6 +345,9 @@ private:
                 x_ = x_ >= count ? x_ - count : 0;
                 break;
             case 'J':
+                if ((x_ == 0 && y_ == 0) || parameters == "2") {
+                    clearIntoHistory();
+                }
                 for (std::size_t r = y_; r < rows_.size(); ++r) {
                     for (std::size_t k = r == y_ ? x_ : 0; k < columns_; ++k) {
                         rows_[r][k] = Cell{};
@@ -305,6 +402,8 @@ private:
     bool pending_ = false;  // a letter was written in the last column: the next wraps
     bool faint_ = false;
     bool underline_ = false;
+    bool lastJoiner_ = false;  // the last character written was a zero-width joiner
+    Resizes resizes_;
     std::size_t cursorRow_ = 0;
     std::size_t cursorColumn_ = 0;
 };
