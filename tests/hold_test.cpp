@@ -7,20 +7,12 @@
 #include <csignal>
 #include <string>
 
+#include "handler_of.h"
 #include "pty_pair.h"
 #include "signals.h"
 #include "terminal.h"
 
 namespace {
-
-void testHandler(int) {}
-
-void (*handlerOf(int signal))(int)
-{
-    struct sigaction action {};
-    EXPECT_EQ(0, sigaction(signal, nullptr, &action));
-    return action.sa_handler;
-}
 
 // A pty pair whose written bytes are read back as they come, and the terminal's modes.
 class Hold : public testing::Test {

@@ -4,17 +4,9 @@
 
 #include <csignal>
 
+#include "handler_of.h"
+
 namespace {
-
-void testHandler(int) {}
-
-// What signal does now.
-void (*handlerOf(int signal))(int)
-{
-    struct sigaction action {};
-    EXPECT_EQ(0, sigaction(signal, nullptr, &action));
-    return action.sa_handler;
-}
 
 // The signals the editor's handlers take while the terminal is held.
 constexpr int kHandled[] = {SIGWINCH, SIGCONT, SIGTSTP, SIGHUP, SIGTERM, SIGQUIT,
