@@ -74,22 +74,40 @@ TEST(Comando, SplitsKeywordAtSpacesOnly)
         {"", nullptr, nullptr},
         {"\r\n", "\r\n", nullptr},
         {"a b c\n", "a", "b c\n"},
+        {"mergePossivelxx 1\n", "mergePossivelxx", "1\n"},
+        {"mergePossivelxxx 1\n", "mergePossivelxxx", "1\n"},
+        {"mergePossivelmergePossivel 1\n", "mergePossivelmergePossivel", "1\n"},
+        {"mergePossivelmergePossivel", "mergePossivelmergePossivel", nullptr},
+        {"                 create 1\n", "create", "1\n"},
     };
+    // Each line alone, then in a batch's slot with room given: at the slot's start with spaces
+    // written past its NUL, which must not be taken for the keyword's end, and at the slot's end.
+    enum class Place { alone, slotStart, slotEnd };
     for (const Case& c : cases) {
-        std::vector<char> line(c.line, c.line + std::strlen(c.line) + 1);
-        char* args = nullptr;
-        const char* keyword = splitComando(line.data(), &args);
-        if (c.keyword == nullptr) {
-            EXPECT_EQ(nullptr, keyword) << c.line;
-        } else {
-            ASSERT_NE(nullptr, keyword) << c.line;
-            EXPECT_STREQ(c.keyword, keyword) << c.line;
-        }
-        if (c.args == nullptr) {
-            EXPECT_EQ(nullptr, args) << c.line;
-        } else {
-            ASSERT_NE(nullptr, args) << c.line;
-            EXPECT_STREQ(c.args, args) << c.line;
+        for (const Place place : {Place::alone, Place::slotStart, Place::slotEnd}) {
+            const std::size_t size = std::strlen(c.line) + 1;
+            std::vector<char> slot(place == Place::alone ? size : COMMAND_SIZE, ' ');
+            char* line = slot.data() + (place == Place::slotEnd ? slot.size() - size : 0);
+            std::memcpy(line, c.line, size);
+            const std::size_t room =
+                place == Place::alone ? 0
+                                      : slot.size() - static_cast<std::size_t>(line - slot.data());
+            char* args = nullptr;
+            const char* keyword = splitComando(line, &args, room);
+            const std::string where =
+                std::string(c.line) + " (place " + std::to_string(static_cast<int>(place)) + ")";
+            if (c.keyword == nullptr) {
+                EXPECT_EQ(nullptr, keyword) << where;
+            } else {
+                ASSERT_NE(nullptr, keyword) << where;
+                EXPECT_STREQ(c.keyword, keyword) << where;
+            }
+            if (c.args == nullptr) {
+                EXPECT_EQ(nullptr, args) << where;
+            } else {
+                ASSERT_NE(nullptr, args) << where;
+                EXPECT_STREQ(c.args, args) << where;
+            }
         }
     }
 }
