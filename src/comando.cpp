@@ -228,11 +228,17 @@ int mergeablePairs(const WorldLanes& l, std::integer_sequence<int, Distances...>
 }
 
 // The warnings are all alike, so only their number matters: the pairs are counted distance by
-// distance, every pair of that distance at once.
-void printAlerts(const WorldLanes& lanes, OutBuf& out)
+// distance, every pair of that distance at once. The count is kept with the world until it
+// changes, since many batches leave it as it was.
+void printAlerts(const World& world, OutBuf& out)
 {
-    for (int pairs = mergeablePairs(lanes, std::make_integer_sequence<int, MAX_RECTANGLES - 1>{});
-         pairs > 0; --pairs) {
+    int pairs = world.keptPairs();
+    if (pairs < 0) {
+        pairs =
+            mergeablePairs(world.lanes(), std::make_integer_sequence<int, MAX_RECTANGLES - 1>{});
+        world.keepPairs(pairs);
+    }
+    for (; pairs > 0; --pairs) {
         printText(out, kMergeAlert);
     }
 }
@@ -288,7 +294,7 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
 
 void alertaSobreposicao(const World& world, OutBuf& out)
 {
-    printAlerts(world.lanes(), out);
+    printAlerts(world, out);
 }
 
 void runComando(char* line, World& world, OutBuf& out, std::size_t room)

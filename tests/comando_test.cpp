@@ -571,6 +571,52 @@ TEST(Merge, NotFoundRunsNoGravityButOtherOutcomesDo)
     }
 }
 
+// The alert's count is kept with a world while it is unchanged: every way of changing it shows
+// in the next alert.
+TEST(Merge, AlertFollowsEveryChangeOfTheWorld)
+{
+    World world;
+    const auto alerts = [&world] {
+        TextOut text;
+        alertaSobreposicao(world, text);
+        const std::string printed = text.str();
+        std::size_t count = 0;
+        for (std::size_t at = printed.find(kAlert); at != std::string::npos;
+             at = printed.find(kAlert, at + kAlert.size())) {
+            ++count;
+        }
+        EXPECT_EQ(count * kAlert.size(), printed.size()) << printed;
+        return count;
+    };
+    EXPECT_EQ(0u, alerts());
+    world.append(createRectangle(0, 0, 2, 2));
+    world.append(createRectangle(0, 2, 2, 2));
+    EXPECT_EQ(1u, alerts()) << "append";
+    EXPECT_EQ(1u, alerts()) << "unchanged";
+    world.set(1, Rectangle{5, 2, 2, 2});
+    EXPECT_EQ(0u, alerts()) << "set";
+    world.set(1, Rectangle{0, 2, 2, 2});
+    world.append(createRectangle(0, 4, 2, 2));
+    EXPECT_EQ(2u, alerts()) << "set and append";
+    world.remove(2);
+    EXPECT_EQ(1u, alerts()) << "remove";
+    world.set(1, Rectangle{0, 6, 2, 2});
+    EXPECT_EQ(0u, alerts()) << "set apart";
+    EXPECT_TRUE(world.gravityPass());
+    EXPECT_EQ(1u, alerts()) << "fall";
+    world.clear();
+    EXPECT_EQ(0u, alerts()) << "clear";
+    world.append(createRectangle(3, 0, 2, 2));
+    world.append(createRectangle(3, 2, 2, 2));
+    EXPECT_EQ(1u, alerts());
+    Rectangle* back[MAX_RECTANGLES];
+    const int handed = world.handBack(back);
+    EXPECT_EQ(0u, alerts()) << "hand back";
+    for (int k = 0; k < handed; ++k) {
+        freeRectangle(back[k]);
+    }
+}
+
 TEST(Merge, AlertOncePerPairInOrder)
 {
     struct Case {
