@@ -1,6 +1,7 @@
 #include "comando.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -12,8 +13,30 @@
 #include "lanes.h"
 #include "text.h"
 
-char* splitComando(char* line, char** args)
+namespace {
+
+// The first space at or after word, or nullptr when its NUL comes first, as strchr finds it; the
+// first LANE_COUNT bytes at once when room lets them be read, which holds every keyword.
+char* keywordEnd(char* word, std::size_t room)
 {
+    if (room >= LANE_COUNT) {
+        Lane block;
+        std::memcpy(&block, word, sizeof block);
+        const unsigned ends = laneBits((block == ' ') | (block == '\0'));
+        if (ends == 0) {
+            return std::strchr(word + LANE_COUNT, ' ');
+        }
+        char* end = word + std::countr_zero(ends);
+        return *end == ' ' ? end : nullptr;
+    }
+    return std::strchr(word, ' ');
+}
+
+}  // namespace
+
+char* splitComando(char* line, char** args, std::size_t room)
+{
+    const char* start = line;
     while (*line == ' ') {
         ++line;
     }
@@ -21,7 +44,8 @@ char* splitComando(char* line, char** args)
     if (*line == '\0') {
         return nullptr;
     }
-    char* end = std::strchr(line, ' ');
+    const auto skipped = static_cast<std::size_t>(line - start);
+    char* end = keywordEnd(line, room > skipped ? room - skipped : 0);
     if (end != nullptr) {
         *end = '\0';
         *args = end + 1;
@@ -204,11 +228,17 @@ int mergeablePairs(const WorldLanes& l, std::integer_sequence<int, Distances...>
 }
 
 // The warnings are all alike, so only their number matters: the pairs are counted distance by
-// distance, every pair of that distance at once.
-void printAlerts(const WorldLanes& lanes, OutBuf& out)
+// distance, every pair of that distance at once. The count is kept with the world until it
+// changes, since many batches leave it as it was.
+void printAlerts(const World& world, OutBuf& out)
 {
-    for (int pairs = mergeablePairs(lanes, std::make_integer_sequence<int, MAX_RECTANGLES - 1>{});
-         pairs > 0; --pairs) {
+    int pairs = world.keptPairs();
+    if (pairs < 0) {
+        pairs =
+            mergeablePairs(world.lanes(), std::make_integer_sequence<int, MAX_RECTANGLES - 1>{});
+        world.keepPairs(pairs);
+    }
+    for (; pairs > 0; --pairs) {
         printText(out, kMergeAlert);
     }
 }
@@ -264,13 +294,13 @@ bool verificaSobreposicao(const Rectangle* a, const Rectangle* b)
 
 void alertaSobreposicao(const World& world, OutBuf& out)
 {
-    printAlerts(world.lanes(), out);
+    printAlerts(world, out);
 }
 
-void runComando(char* line, World& world, OutBuf& out)
+void runComando(char* line, World& world, OutBuf& out, std::size_t room)
 {
     char* args = nullptr;
-    const char* keyword = splitComando(line, &args);
+    const char* keyword = splitComando(line, &args, room);
     if (keyword == nullptr) {
         printText(out, kEmptyCommand);
         return;
@@ -309,7 +339,7 @@ void runComando(char* line, World& world, OutBuf& out)
 [[gnu::flatten]] void runComandos(char lines[][COMMAND_SIZE], int count, World& world, OutBuf& out)
 {
     for (int k = 0; k < count; ++k) {
-        runComando(lines[k], world, out);
+        runComando(lines[k], world, out, COMMAND_SIZE);
         assert(world.consistent());
     }
 }

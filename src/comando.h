@@ -68,14 +68,18 @@ void printCommandList(std::ostream& out);
 
 // Splits line in place and returns its keyword, the first run of characters other than a space,
 // or nullptr for a line of spaces. args is set to the text after the single space that ended the
-// keyword, or nullptr when the keyword ended the line.
-char* splitComando(char* line, char** args);
+// keyword, or nullptr when the keyword ended the line. room, when given, is the number of bytes
+// at line that may be read, each of them written, even past the line's NUL: the keyword's end is
+// then looked for among a block of them at once. With none given, nothing past the NUL is read.
+char* splitComando(char* line, char** args, std::size_t room = 0);
 
 // Runs one command line on the world: prints its outcome, then runs the gravity pass, except
-// after an empty line and after a merge whose points do not both find a rectangle.
-void runComando(char* line, World& world, OutBuf& out);
+// after an empty line and after a merge whose points do not both find a rectangle. room is
+// splitComando's.
+void runComando(char* line, World& world, OutBuf& out, std::size_t room = 0);
 
-// Runs the first count lines of a batch in turn, each as runComando runs it.
+// Runs the first count lines of a batch in turn, each as runComando runs it. Every byte of a
+// line's slot up to LANE_COUNT past its NUL, or up to the slot's end, has been written.
 void runComandos(char lines[][COMMAND_SIZE], int count, World& world, OutBuf& out);
 
 // Runs one command line as the other runComando does, and writes what it prints to out.

@@ -96,14 +96,16 @@ void discardLine(Input& in)
 }
 
 // Reads at most size-1 bytes into line, up to and including a newline, and ends them with a
-// NUL. Returns false, storing nothing, when the input has ended before any byte.
+// NUL. Returns false, storing nothing, when the input has ended before any byte. Every byte of
+// line up to LANE_COUNT past the NUL, or up to its end, is written, so that the keyword's end can
+// be looked for a block at a time.
 bool readLine(Input& in, char line[], std::size_t size)
 {
     // Most lines are short: when both the window and the slot hold a block, a newline among the
-    // block's bytes is found in a few steps, and the block is copied whole; the bytes after the
-    // end of the line are never read.
+    // block's bytes is found in a few steps, and the block is copied whole, followed by a block
+    // of NULs; the bytes after the end of the line are never read.
     constexpr std::size_t half = sizeof(Lane);
-    if (size > 2 * half && in.available() >= 2 * half) {
+    if (size >= 3 * half && in.available() >= 2 * half) {
         Lane first;
         Lane second;
         std::memcpy(&first, in.data(), half);
@@ -112,6 +114,7 @@ bool readLine(Input& in, char line[], std::size_t size)
         if (newlines != 0) {
             const auto count = static_cast<std::size_t>(std::countr_zero(newlines)) + 1;
             std::memcpy(line, in.data(), 2 * half);
+            std::memset(line + 2 * half, '\0', half);
             line[count] = '\0';
             in.skip(count);
             return true;
@@ -131,7 +134,7 @@ bool readLine(Input& in, char line[], std::size_t size)
             break;
         }
     }
-    line[length] = '\0';
+    std::memset(line + length, '\0', std::min(half + 1, size - length));
     return length > 0;
 }
 

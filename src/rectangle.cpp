@@ -80,6 +80,7 @@ void World::append(Rectangle* rect)
     setLane(lanes_, count_, *rect);
     ++count_;
     settled_ = false;
+    keptPairs_ = -1;
 }
 
 void World::set(int k, const Rectangle& rect)
@@ -88,6 +89,7 @@ void World::set(int k, const Rectangle& rect)
     *entries_[k] = rect;
     setLane(lanes_, k, rect);
     settled_ = false;
+    keptPairs_ = -1;
 }
 
 // The lanes move down with the entries, and the last one becomes empty again.
@@ -107,6 +109,7 @@ void World::remove(int k)
     }
     --count_;
     settled_ = false;
+    keptPairs_ = -1;
 }
 
 // The pass makes the same falls as the plain definition (gravity, in tests/world_list.cpp) on
@@ -149,6 +152,9 @@ bool World::fall()
         }
     }
     settled_ = settled;
+    if (moved) {
+        keptPairs_ = -1;
+    }
     return moved;
 }
 
@@ -160,6 +166,7 @@ void World::clear()
     count_ = 0;
     lanes_ = WorldLanes{};
     settled_ = true;
+    keptPairs_ = -1;
 }
 
 int World::handBack(Rectangle* rectangles[])
@@ -169,6 +176,7 @@ int World::handBack(Rectangle* rectangles[])
     count_ = 0;
     lanes_ = WorldLanes{};
     settled_ = true;
+    keptPairs_ = -1;
     return count;
 }
 

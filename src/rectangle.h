@@ -76,6 +76,11 @@ public:
     // Whether the world is valid and its lanes match its list.
     bool consistent() const;
 
+    // A number that the merge alert keeps with the world, such as its count of mergeable pairs,
+    // or -1 when the world has changed since it was kept.
+    int keptPairs() const { return keptPairs_; }
+    void keepPairs(int pairs) const { keptPairs_ = pairs; }
+
 private:
     bool fall();
 
@@ -83,4 +88,5 @@ private:
     int count_ = 0;
     WorldLanes lanes_;
     bool settled_ = true;
+    mutable int keptPairs_ = -1;
 };

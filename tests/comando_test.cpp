@@ -74,22 +74,40 @@ TEST(Comando, SplitsKeywordAtSpacesOnly)
         {"", nullptr, nullptr},
         {"\r\n", "\r\n", nullptr},
         {"a b c\n", "a", "b c\n"},
+        {"mergePossivelxx 1\n", "mergePossivelxx", "1\n"},
+        {"mergePossivelxxx 1\n", "mergePossivelxxx", "1\n"},
+        {"mergePossivelmergePossivel 1\n", "mergePossivelmergePossivel", "1\n"},
+        {"mergePossivelmergePossivel", "mergePossivelmergePossivel", nullptr},
+        {"                 create 1\n", "create", "1\n"},
     };
+    // Each line alone, then in a batch's slot with room given: at the slot's start with spaces
+    // written past its NUL, which must not be taken for the keyword's end, and at the slot's end.
+    enum class Place { alone, slotStart, slotEnd };
     for (const Case& c : cases) {
-        std::vector<char> line(c.line, c.line + std::strlen(c.line) + 1);
-        char* args = nullptr;
-        const char* keyword = splitComando(line.data(), &args);
-        if (c.keyword == nullptr) {
-            EXPECT_EQ(nullptr, keyword) << c.line;
-        } else {
-            ASSERT_NE(nullptr, keyword) << c.line;
-            EXPECT_STREQ(c.keyword, keyword) << c.line;
-        }
-        if (c.args == nullptr) {
-            EXPECT_EQ(nullptr, args) << c.line;
-        } else {
-            ASSERT_NE(nullptr, args) << c.line;
-            EXPECT_STREQ(c.args, args) << c.line;
+        for (const Place place : {Place::alone, Place::slotStart, Place::slotEnd}) {
+            const std::size_t size = std::strlen(c.line) + 1;
+            std::vector<char> slot(place == Place::alone ? size : COMMAND_SIZE, ' ');
+            char* line = slot.data() + (place == Place::slotEnd ? slot.size() - size : 0);
+            std::memcpy(line, c.line, size);
+            const std::size_t room =
+                place == Place::alone ? 0
+                                      : slot.size() - static_cast<std::size_t>(line - slot.data());
+            char* args = nullptr;
+            const char* keyword = splitComando(line, &args, room);
+            const std::string where =
+                std::string(c.line) + " (place " + std::to_string(static_cast<int>(place)) + ")";
+            if (c.keyword == nullptr) {
+                EXPECT_EQ(nullptr, keyword) << where;
+            } else {
+                ASSERT_NE(nullptr, keyword) << where;
+                EXPECT_STREQ(c.keyword, keyword) << where;
+            }
+            if (c.args == nullptr) {
+                EXPECT_EQ(nullptr, args) << where;
+            } else {
+                ASSERT_NE(nullptr, args) << where;
+                EXPECT_STREQ(c.args, args) << where;
+            }
         }
     }
 }
@@ -550,6 +568,52 @@ TEST(Merge, NotFoundRunsNoGravityButOtherOutcomesDo)
         w.add({0, 20, 2, 2});
         w.run(c.line);
         EXPECT_EQ(c.wantY, w.entries[0]->y) << c.line;
+    }
+}
+
+// The alert's count is kept with a world while it is unchanged: every way of changing it shows
+// in the next alert.
+TEST(Merge, AlertFollowsEveryChangeOfTheWorld)
+{
+    World world;
+    const auto alerts = [&world] {
+        TextOut text;
+        alertaSobreposicao(world, text);
+        const std::string printed = text.str();
+        std::size_t count = 0;
+        for (std::size_t at = printed.find(kAlert); at != std::string::npos;
+             at = printed.find(kAlert, at + kAlert.size())) {
+            ++count;
+        }
+        EXPECT_EQ(count * kAlert.size(), printed.size()) << printed;
+        return count;
+    };
+    EXPECT_EQ(0u, alerts());
+    world.append(createRectangle(0, 0, 2, 2));
+    world.append(createRectangle(0, 2, 2, 2));
+    EXPECT_EQ(1u, alerts()) << "append";
+    EXPECT_EQ(1u, alerts()) << "unchanged";
+    world.set(1, Rectangle{5, 2, 2, 2});
+    EXPECT_EQ(0u, alerts()) << "set";
+    world.set(1, Rectangle{0, 2, 2, 2});
+    world.append(createRectangle(0, 4, 2, 2));
+    EXPECT_EQ(2u, alerts()) << "set and append";
+    world.remove(2);
+    EXPECT_EQ(1u, alerts()) << "remove";
+    world.set(1, Rectangle{0, 6, 2, 2});
+    EXPECT_EQ(0u, alerts()) << "set apart";
+    EXPECT_TRUE(world.gravityPass());
+    EXPECT_EQ(1u, alerts()) << "fall";
+    world.clear();
+    EXPECT_EQ(0u, alerts()) << "clear";
+    world.append(createRectangle(3, 0, 2, 2));
+    world.append(createRectangle(3, 2, 2, 2));
+    EXPECT_EQ(1u, alerts());
+    Rectangle* back[MAX_RECTANGLES];
+    const int handed = world.handBack(back);
+    EXPECT_EQ(0u, alerts()) << "hand back";
+    for (int k = 0; k < handed; ++k) {
+        freeRectangle(back[k]);
     }
 }
 
