@@ -12,6 +12,7 @@
 #include "drawn_frame.h"
 #include "screen_model.h"
 #include "utf8.h"
+#include "utf8_locale.h"
 
 namespace {
 
@@ -143,6 +144,9 @@ void showOneResize(Drawn& drawn)
 // place, and no row of an earlier drawing.
 TEST(Display, ShowsTheLineAloneAfterRandomEditsAndResizes)
 {
+    if (!utf8LocaleHere()) {
+        GTEST_SKIP() << "no UTF-8 locale here: the widths of wide letters are not known";
+    }
     for (unsigned seed = 0; seed < 300; ++seed) {
         std::mt19937 random(seed);
         const auto width = [&random] {
@@ -374,6 +378,9 @@ TEST(Display, DrawsControlsTabsAndACutHint)
 // marked and with its hint, and drawn again from a letter near its start.
 TEST(Display, DrawsALongLineInPieces)
 {
+    if (!utf8LocaleHere()) {
+        GTEST_SKIP() << "no UTF-8 locale here: the widths of wide letters are not known";
+    }
     std::string cycle;
     for (const char* letter : kLetters) {
         cycle += letter;

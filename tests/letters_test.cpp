@@ -6,13 +6,16 @@
 #include <string>
 
 #include "layout.h"
+#include "utf8_locale.h"
 
 // Each of these is one letter, moved over and deleted whole, and the cursor after it stands in
 // the column where tmux 3.3a put it: a skin tone is drawn in cells of its own, a wide character
 // after a zero-width joiner in the cell before it, a regional indicator in one column.
 TEST(Letters, AreWholeAndAsWideAsTmuxDrawsThem)
 {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+    if (!utf8LocaleHere()) {
+        GTEST_SKIP() << "no UTF-8 locale here: the widths of wide letters are not known";
+    }
     struct Case {
         const char* letter;
         std::size_t columns;
