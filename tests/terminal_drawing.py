@@ -172,5 +172,143 @@ def narrowed_and_widened(program):
     quit_screen(screen)
 
 
+
+# A line drawn again for every width: what the screen holds once the program has drawn all it will.
+
+
+def settle(screen, pid, what):
+    """Waits until the program has drawn all it will for what it was sent: once it has taken
+    everything the terminal holds for it (an answer to a query among it) and waits for a key,
+    a round trip through tmux in which it wrote nothing."""
+    def quiet():
+        before = bytes_written(pid)
+        screen.take_output()
+        return bytes_written(pid) == before and screen.unread() == 0 and waits_for_input(pid)
+    wait_until(quiet, f"the program to be done drawing {what}")
+
+
+def line_rows(shown, columns):
+    """The rows a line of one column a letter takes at columns: full rows, then the rest, which is
+    empty when the full rows hold it all (the cursor then stands on the next row)."""
+    return [shown[k:k + columns] for k in range(0, len(shown) + 1, columns)]
+
+
+def line_fault(screen, shown):
+    """What is wrong with the line shown (the prompt and the typed text) where the cursor is on
+    the screen, or None: its rows end on the cursor's row, the cursor after its last letter, all
+    of it on the screen when it fits and the screen's rows full of it when it does not, and
+    nothing below it but the rest of a suggestion or a form, drawn faint."""
+    columns, height = screen.size()
+    rows, (x, y) = screen.rows(), screen.cursor()
+    want = line_rows(shown, columns)
+    if x == columns and not want[-1]:
+        # After the last column: tmux puts the next letter on the next row, as the line wants.
+        want.pop()
+    if x != len(want[-1]):
+        return f"the cursor is at column {x}, not {len(want[-1])}, after {want[-1]!r}"
+    if y < min(len(want), height) - 1:
+        return f"the cursor is on row {y}: the {len(want)} rows of the line do not fit above it"
+    for k, part in enumerate(want):
+        row = y - (len(want) - 1 - k)
+        if row >= 0 and not (rows[row].startswith(part.rstrip()) if part is want[-1]
+                             else rows[row] == part.rstrip()):
+            return f"row {row} is {rows[row]!r}, not the line's {part!r}"
+    styled = screen.styled_rows()
+    below = [runs for runs in styled[y + 1:] if any("faint" not in style for _, style in runs)]
+    if below:
+        return f"below the line the screen holds {below}"
+    return None
+
+
+def walk_widths(screen, pid, shown, widths, marker=None):
+    """Resizes the screen to each width in turn: at each, the line must be drawn for it. After the
+    last, with marker, the line must start on the row after the last one ending with it (what was
+    written before the line kept, and no copy of the line above it)."""
+    for columns in widths:
+        screen.tmux("resize-window", "-x", str(columns))
+        settle(screen, pid, f"at {columns} columns")
+        fault = line_fault(screen, shown)
+        assert fault is None, \
+            f"at {columns} columns, after the widths {widths[:widths.index(columns) + 1]}: {fault}"
+    if marker is not None:
+        rows, (_, y) = screen.rows(), screen.cursor()
+        first = drawn_after(rows, marker)[1]
+        top = y - (len(line_rows(shown, screen.size()[0])) - 1)
+        assert first == top, f"the line starts on row {top}, and the last row ending with " \
+            f"{marker!r} is row {first - 1}: {rows[:y + 1]}"
+
+
+def line_screen(program, answers, keys, shown, ctrl_l, rows=25):
+    """A screen of 80 columns running program, the answers typed at the menu (each then Enter),
+    then keys on the line; with ctrl_l the screen is cleared. Gives the screen and the program's
+    process once the line shown is drawn."""
+    screen = Screen(80, rows, program_folder(program))
+    screen.start(program)
+    pid = screen.program()
+    for answer in answers:
+        screen.tmux("send-keys", "-l", answer)
+        screen.tmux("send-keys", "Enter")
+        settle(screen, pid, f"after {answer!r}")
+    screen.tmux("send-keys", "-l", keys)
+    if ctrl_l:
+        screen.tmux("send-keys", "C-l")
+    settle(screen, pid, "the typed line")
+    fault = line_fault(screen, shown)
+    assert fault is None, f"before any resize: {fault}"
+    return screen, pid
+
+
+LETTERS_130 = "".join(chr(ord("a") + k % 26) for k in range(130))
+FORM = "create 1,"  # its form's rest, y+l,h, drawn faint after it
+ANSWERED_130 = [LETTERS_130]  # an earlier answer: typing its start draws the rest as a suggestion
+CREEPING = [w for narrow in range(14, 2, -1) for w in (narrow, 80)]
+
+
+@check("resize_keeps_hinted_line")
+def resize_keeps_hinted_line(program):
+    """On a real screen, a line with a form, a suggestion or a mark drawn beside it, resized: at
+    every width the line is drawn whole where the cursor is (the rows around the cursor when it is
+    taller than the screen), the cursor after it, nothing but the hint below it, and once wide
+    again it follows what was written before it. After Ctrl-L, narrowed to 3 and widened; at the
+    batch prompt narrowed from 14 to 3, widened to 80 after each; a suggestion narrowed one column
+    at a time from 30 to 1 and widened to 200; a mark walked through every width from 80 to 1 and
+    up to 200."""
+    menu = "4. Sair"
+    cases = [  # the answers, the keys, what the line shows, Ctrl-L, the widths
+        (["1"], FORM, FORM, True, [3, 80]),
+        (["1"], FORM, FORM, False, CREEPING),
+        (ANSWERED_130, "ab", PROMPT + "ab", False, list(range(30, 0, -1)) + [200]),
+        (["1"], "craete 1,1", "craete 1,1", False, list(range(79, 0, -1)) + list(range(2, 201))),
+    ]
+    for answers, keys, shown, ctrl_l, widths in cases:
+        screen, pid = line_screen(program, answers, keys, shown, ctrl_l)
+        marker = None if ctrl_l else BATCH_PROMPT if answers == ["1"] else menu
+        walk_widths(screen, pid, shown, widths, marker)
+        screen.tmux("send-keys", "-l", "Z")
+        settle(screen, pid, "the key typed after the resizes")
+        fault = line_fault(screen, shown + "Z")
+        assert fault is None, f"{keys!r}: a key typed after the widths {widths[-3:]}: {fault}"
+        screen.close()
+
+
+@check("narrowed_line_drawn_whole")
+def narrowed_line_drawn_whole(program):
+    """On a real screen, a line narrowed is drawn again whole, not only its rows still on the
+    screen: at the batch prompt after Ctrl-L, 14 letters narrowed from 80 to 3 and 45 from 80 to
+    20; 152 letters at the bottom of a full screen narrowed one column at a time from 80 to 1,
+    taller than the screen from 7 columns."""
+    letters_45 = "qwertyuiopasdfghjklzxcvbnm" + "qwertyuiopasdfghjklzxcvbnm"[:19]
+    letters_152 = "".join(chr(ord("a") + k % 26) for k in range(152))
+    cases = [  # the answers, the keys, what the line shows, Ctrl-L, the widths
+        (["1"], "create 1,1+1,1", "create 1,1+1,1", True, [3]),
+        (["1"], letters_45, letters_45, True, [20]),
+        (["2"], letters_152, PROMPT + letters_152, False, list(range(79, 0, -1))),
+    ]
+    for answers, keys, shown, ctrl_l, widths in cases:
+        screen, pid = line_screen(program, answers, keys, shown, ctrl_l)
+        walk_widths(screen, pid, shown, widths)
+        screen.close()
+
+
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))

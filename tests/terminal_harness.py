@@ -413,6 +413,20 @@ class Screen:
         x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def size(self):
+        """The pane's columns and rows."""
+        columns, rows = self.tmux("display-message", "-p", "#{pane_width} #{pane_height}").split()
+        return int(columns), int(rows)
+
+    def unread(self):
+        """The bytes the pane's terminal holds for the program that it has not read yet."""
+        fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
+                     os.O_RDWR | os.O_NOCTTY)
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(fd)
+
     def modes(self):
         fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
                      os.O_RDWR | os.O_NOCTTY)
