@@ -355,5 +355,40 @@ def interrupt_signal_while_editing(program):
     leave(t)
 
 
+
+@check("interrupt_signal_in_pasted_batch")
+def interrupt_signal_in_pasted_batch(program):
+    """kill -INT while the lines of a long pasted batch are taken, sent once while the output is
+    held up and once while it flows, does what Ctrl-C does there: the batch and the rest of the
+    paste are dropped at once, none of the batch runs, the batch pasted after it makes nothing
+    and no pasted line is taken as an answer at the menu."""
+    t = Terminal(program)
+    pid = t.process.pid
+    t.expect(PROMPT)
+    for held_up in (True, False):
+        t.type("1\r")
+        t.expect(BATCH_PROMPT)
+        start = t.mark
+        t.type(paste(PASTED_BATCH + "\r1\rcreate 40,0+2,2\r\r"))
+        if held_up:
+            t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+            wait_blocked_writing(t)
+        else:
+            t.wait_for(lambda: len(re.findall(PASTED_BATCH_LINE, t.text()[start:], re.M)) > 20,
+                       "the pasted lines to be taken")
+        os.kill(pid, signal.SIGINT)
+        how = "at a held-up write" if held_up else "while the output flows"
+        shown = wait_reading_keys(t, start, f"kill -INT in a pasted batch {how}")
+        ran = {text: shown.count(text) for text in ("Lote cancelado", "Gravidade aplicada.",
+                                                    "Opcao invalida!", "Retângulo criado")}
+        assert ran == {"Lote cancelado": 1, "Gravidade aplicada.": 0, "Opcao invalida!": 0,
+                       "Retângulo criado": 0}, \
+            f"kill -INT {how} in a pasted batch gave {ran}, after " \
+            f"{len(re.findall(PASTED_BATCH_LINE, shown, re.M))} of its {PASTED_LINES} lines"
+        t.mark = len(t.text()) - len(PROMPT)
+        made = empty_world(t)
+        assert not made, f"after kill -INT {how} in a pasted batch the world holds {made}"
+    leave(t)
+
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))
