@@ -8,14 +8,18 @@ terminals, the waits and the runner, and each check says in its first line what 
 Usage: terminal_drawing.py PROGRAM [CHECK...]    (every check here when none is named)
        terminal_drawing.py --list                (the names of the checks here)
 """
+import fcntl
 import os
+import shlex
+import struct
 import sys
+import termios
 import unicodedata
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 from terminal_harness import (BATCH_PROMPT, PROMPT, SHELL_PROMPT, Screen, bytes_written,
-                              checks_into, drawn_after, last_row, program_folder, quit_screen, run,
-                              wait_drawn, wait_until, waits_for_input)
+                              checks_into, children, drawn_after, last_row, program_folder,
+                              quit_screen, run, wait_drawn, wait_until, waits_for_input)
 
 CHECKS = {}
 check = checks_into(CHECKS)
@@ -231,11 +235,18 @@ def walk_widths(screen, pid, shown, widths, marker=None):
         assert fault is None, \
             f"at {columns} columns, after the widths {widths[:widths.index(columns) + 1]}: {fault}"
     if marker is not None:
-        rows, (_, y) = screen.rows(), screen.cursor()
-        first = drawn_after(rows, marker)[1]
-        top = y - (len(line_rows(shown, screen.size()[0])) - 1)
-        assert first == top, f"the line starts on row {top}, and the last row ending with " \
-            f"{marker!r} is row {first - 1}: {rows[:y + 1]}"
+        expect_line_after(screen, shown, marker, f"after the widths {widths[-3:]}")
+
+
+def expect_line_after(screen, shown, marker, what):
+    """The line where the cursor is starts on the row after the last one that ends with marker."""
+    rows, (_, y) = screen.rows(), screen.cursor()
+    top = y - (len(line_rows(shown, screen.size()[0])) - 1)
+    marked = [k for k, row in enumerate(rows[:top + 1]) if row.endswith(marker)]
+    assert marked and marked[-1] == top - 1, \
+        f"{what}: the line starts on row {top}, " + \
+        (f"the last row ending with {marker!r} is row {marked[-1]}" if marked else
+         f"no row above it ends with {marker!r}") + f": {rows[:y + 1]}"
 
 
 def line_screen(program, answers, keys, shown, ctrl_l, rows=25):
@@ -309,6 +320,137 @@ def narrowed_line_drawn_whole(program):
         walk_widths(screen, pid, shown, widths)
         screen.close()
 
+
+
+# A link between the screen and the program, as a slow remote one is: the program runs on a
+# terminal of its own, its output passed on at once, the screen's size handed on at each resize;
+# what the screen sends comes SECONDS late ("late SECONDS"), or comes at once with the answers to
+# the cursor's query taken out ("unanswered"). The link writes how many pieces it holds, not yet
+# passed on, to the file named first, whenever that changes.
+LINK = """
+import fcntl, os, pty, re, select, signal, sys, termios, time, tty
+state, mode = sys.argv[1], sys.argv[2]
+delay = float(sys.argv[3]) if mode == "late" else 0.0
+command = sys.argv[4:] if mode == "late" else sys.argv[3:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(command[0], command)
+def size(*_):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, fcntl.ioctl(0, termios.TIOCGWINSZ, b"\\0" * 8))
+size()
+signal.signal(signal.SIGWINCH, size)
+tty.setraw(0)
+held, told = [], None
+while True:
+    if len(held) != told:
+        with open(state + ".new", "w") as out:
+            out.write(str(len(held)))
+        os.replace(state + ".new", state)
+        told = len(held)
+    wait = max(0.0, held[0][0] - time.monotonic()) if held else None
+    try:
+        ready, _, _ = select.select([0, fd], [], [], wait)
+    except InterruptedError:
+        continue
+    if 0 in ready:
+        sent = os.read(0, 4096)
+        if mode == "unanswered":
+            sent = re.sub(rb"\\x1b\\[[0-9]+;[0-9]+R", b"", sent)
+        held.append((time.monotonic() + delay, sent))
+    if fd in ready:
+        try:
+            data = os.read(fd, 65536)
+        except OSError:
+            break
+        if not data:
+            break
+        os.write(1, data)
+    while held and held[0][0] <= time.monotonic():
+        os.write(fd, held.pop(0)[1])
+"""
+
+
+class LinkedProgram:
+    """The program run behind LINK on a screen, at its menu's prompt."""
+
+    def __init__(self, screen, program, mode):
+        link = os.path.join(screen.directory, "link.py")
+        with open(link, "w") as out:
+            out.write(LINK)
+        self.state = os.path.join(screen.directory, "held")
+        screen.start(program, f"{shlex.quote(sys.executable)} {link} {self.state} {mode} ")
+        self.screen, self.link = screen, screen.program()
+        found = []
+
+        def started():
+            found[:] = children(self.link)
+            return len(found) == 1
+        wait_until(started, "the link to start the program")
+        self.pid = found[0]
+        self.terminal = os.readlink(f"/proc/{self.pid}/fd/0")
+
+    def held(self):
+        try:
+            with open(self.state) as state:
+                return int(state.read() or 0)
+        except FileNotFoundError:
+            return 0
+
+    def settle(self, what):
+        """Waits until the program has drawn all it will: as settle, with nothing held by the
+        link (which then waits) and nothing unread on the program's own terminal."""
+        def quiet():
+            before = bytes_written(self.pid)
+            self.screen.take_output()
+            return bytes_written(self.pid) == before and self.screen.unread() == 0 and \
+                self.held() == 0 and waits_for_input(self.link) and \
+                terminal_unread(self.terminal) == 0 and waits_for_input(self.pid)
+        wait_until(quiet, f"the program behind the link to be done drawing {what}")
+
+
+def terminal_unread(path):
+    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
+    try:
+        return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+    finally:
+        os.close(fd)
+
+
+SHIFT_F3, CTRL_F3 = "\x1b[1;2R", "\x1b[1;5R"
+WRITTEN = "written"  # a step that waits until the program has written for the resize before it
+
+
+@check("resize_behind_slow_link")
+def resize_behind_slow_link(program):
+    """On a real screen, behind a link that brings what the screen sends 0.3 s late, and behind
+    one that never brings the answers to the cursor's query: 130 letters at the menu, narrowed to
+    20 and widened to 80, one step drawn before the next, both steps at once, the second once the
+    program has written for the first, and with Shift-F3 and Ctrl-F3 typed at once after the
+    resize: the line is drawn whole for each width, and at
+    80 it follows the menu, no copy of the prompt and the line above it."""
+    shown = PROMPT + LETTERS_130
+    for mode in ("late 0.3", "unanswered"):
+        screen = Screen(80, 40, program_folder(program))
+        linked = LinkedProgram(screen, program, mode)
+        screen.tmux("send-keys", "-l", LETTERS_130)
+        linked.settle("the letters")
+        for steps in ([[20], [80]], [[20, 80]], [[20, WRITTEN, 80]],
+                      [[20, SHIFT_F3], [80, CTRL_F3]]):
+            for step in steps:
+                for action in step:
+                    if action == WRITTEN:
+                        wait_until(lambda: bytes_written(linked.pid) > before and
+                                   waits_for_input(linked.pid), "the program to write")
+                    elif isinstance(action, int):
+                        before = bytes_written(linked.pid)
+                        screen.tmux("resize-window", "-x", str(action))
+                    else:
+                        screen.tmux("send-keys", "-l", action)
+                linked.settle(f"after {step}")
+                fault = line_fault(screen, shown)
+                assert fault is None, f"behind the link {mode}, after {steps}: {fault}"
+            expect_line_after(screen, shown, "4. Sair", f"behind the link {mode}, after {steps}")
+        screen.close()
 
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))

@@ -14,8 +14,9 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
-from terminal_harness import (BATCH_PROMPT, DOWN, LEFT, OUTPUT_CAP, PROMPT, Terminal, UP,
-                              checks_into, leave, local_modes, messages, run, shown_view)
+from terminal_harness import (BATCH_PROMPT, DOWN, LEFT, OUTPUT_CAP, PROMPT, Screen, Terminal, UP,
+                              checks_into, last_row, leave, local_modes, messages, program_folder,
+                              quit_screen, run, shown_view)
 
 CHECKS = {}
 check = checks_into(CHECKS)
@@ -475,6 +476,35 @@ def c1_controls(program):
                                 ("ab\u009d0;title\x07c", "abc"),
                                 ("ab\u0090>|XTerm(388)\x1b\\c", "abc"), ("ab\u0085c", "abc")])
 
+
+
+@check("ctrl_l_clears_screen")
+def ctrl_l_clears_screen(program):
+    """On a real screen, Ctrl-L at either prompt clears the screen and draws the prompt and the
+    line on its top row, the cursor where it was in the line; the line is edited on, and Enter
+    runs it."""
+    screen = Screen(80, 25, program_folder(program))
+    screen.start(program)
+    for answer, shown in (("", PROMPT + "123"), ("1", "craete")):
+        if answer:
+            screen.tmux("send-keys", answer, "Enter")
+            screen.wait_last(BATCH_PROMPT, "the batch prompt")
+        screen.tmux("send-keys", "-l", shown.removeprefix(PROMPT))
+        screen.tmux("send-keys", "Left", "Left", "Left", "C-l")
+        screen.wait(lambda rows: [row for row in rows if row] == [shown] and
+                    screen.cursor() == (len(shown) - 3, 0), f"Ctrl-L: only {shown!r}, on top")
+        screen.tmux("send-keys", "-l", "X")
+        edited = shown[:-3] + "X" + shown[-3:]
+        screen.wait(lambda rows: [row for row in rows if row] == [edited] and
+                    screen.cursor() == (len(edited) - 3, 0), f"X typed after Ctrl-L: {edited!r}")
+        screen.tmux("send-keys", "Enter")
+        if not answer:
+            screen.wait(lambda rows: "Opcao invalida!" in rows, "1X23 refused")
+            screen.wait_last(PROMPT.strip(), "the menu's prompt")
+    screen.tmux("send-keys", "Enter")
+    screen.wait(lambda rows: "Comando desconhecido: craXete" in rows and
+                last_row(rows) == PROMPT.strip(), "the batch run")
+    quit_screen(screen)
 
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))
