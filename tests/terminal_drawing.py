@@ -18,8 +18,9 @@ import unicodedata
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 from terminal_harness import (BATCH_PROMPT, PROMPT, SHELL_PROMPT, Screen, bytes_written,
-                              checks_into, children, drawn_after, last_row, program_folder,
-                              quit_screen, run, wait_drawn, wait_until, waits_for_input)
+                              checks_into, children, drawn_after, last_row, need_proc,
+                              program_folder, quit_screen, run, wait_drawn, wait_until,
+                              waits_for_input)
 
 CHECKS = {}
 check = checks_into(CHECKS)
@@ -387,6 +388,7 @@ class LinkedProgram:
             return len(found) == 1
         wait_until(started, "the link to start the program")
         self.pid = found[0]
+        need_proc("fd", "a process's open files")
         self.terminal = os.readlink(f"/proc/{self.pid}/fd/0")
 
     def held(self):

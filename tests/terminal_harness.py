@@ -61,8 +61,16 @@ def wait_until(ready, what, poll=None):
             time.sleep(0.01)
 
 
+def need_proc(entry, what):
+    """Raises Skipped where the system does not show entry of /proc/PID (stat, status, io, fd):
+    what the checks see of a process, they see there."""
+    if not os.path.exists(f"/proc/self/{entry}"):
+        raise Skipped(f"this system does not show {what} (/proc/PID/{entry})")
+
+
 def process_state(pid):
     """The process's state letter ('R', 'S', 'T', 'Z', ...), or None once it is gone."""
+    need_proc("stat", "a process's state")
     try:
         with open(f"/proc/{pid}/stat") as stat:
             return stat.read().rsplit(")", 1)[1].split()[0]
@@ -104,6 +112,7 @@ def waits_for_input(pid):
 def processes(field, value):
     """The processes whose field of /proc/PID/stat after the name (1: the parent, 2: the process
     group) is value."""
+    need_proc("stat", "a process's parent and group")
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -642,8 +651,7 @@ def quit_screen(screen):
 
 def bytes_written(pid):
     """The bytes the process has written so far, as the kernel counts them."""
-    if not os.path.exists("/proc/self/io"):
-        raise Skipped("this system does not count what a process writes (/proc/PID/io)")
+    need_proc("io", "what a process has written")
     try:
         with open(f"/proc/{pid}/io") as io:
             return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))

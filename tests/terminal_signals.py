@@ -23,8 +23,8 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 from terminal_harness import (BATCH_PROMPT, DEADLINE_SECONDS, PASTED_BATCH, PASTED_BATCH_LINE,
                               PASTED_LINES, PASTE_OFF, PASTE_START, PROMPT, Terminal, bytes_written,
                               checks_into, empty_world, last_switch, leave, local_modes, messages,
-                              paste, run, shown_view, type_while_pasted_run, wait_blocked_writing,
-                              wait_reading_keys, wait_until, waits_for_input)
+                              need_proc, paste, run, shown_view, type_while_pasted_run,
+                              wait_blocked_writing, wait_reading_keys, wait_until, waits_for_input)
 
 CHECKS = {}
 check = checks_into(CHECKS)
@@ -316,6 +316,7 @@ def paste_holding_ctrl_c(program):
 
 def signal_pending(pid, number):
     """Whether the signal is sent to the process and not yet taken by it."""
+    need_proc("status", "the signals sent to a process")
     with open(f"/proc/{pid}/status") as status:
         masks = re.findall(r"^(?:SigPnd|ShdPnd):\s*([0-9a-f]+)$", status.read(), re.M)
     return any(int(mask, 16) >> (number - 1) & 1 for mask in masks)
