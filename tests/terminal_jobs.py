@@ -208,9 +208,22 @@ def paste_cut_by_ctrl_z(program):
     t.expect(SHELL_PROMPT)
 
 
-def stopped_again(pid):
-    """Whether the program, continued in the background, is stopped again or waits."""
-    return process_state(pid) in ("T", "t", "S")
+def wait_seen_stopped(t, pid):
+    """Waits until the program, continued in the background, has stopped again and the shell has
+    seen it stop (jobs says so). bash's fg continues only a job it has seen stopped, and the kernel
+    shows a process stopped a moment before it tells the parent: a fg typed in that moment gives
+    the terminal to a program that stays stopped."""
+    t.wait_for(lambda: process_state(pid) == "T", "the program to stop again in the background")
+    until = time.monotonic() + DEADLINE_SECONDS
+    while True:
+        start = t.mark
+        t.type("jobs\r")
+        t.expect("jobs\n")
+        shown = t.expect(SHELL_PROMPT)[start:]
+        if "Stopped" in shown:
+            return
+        assert time.monotonic() < until, \
+            f"waited {DEADLINE_SECONDS} s for the shell to see the program stopped: {shown!r}"
 
 
 @check("stop_bg_fg")
@@ -236,7 +249,7 @@ def stop_bg_fg(program):
         else:
             os.kill(pid, signal.SIGSTOP)
             os.kill(pid, signal.SIGCONT)
-        t.wait_for(lambda: stopped_again(pid), "the program to stop again in the background")
+        wait_seen_stopped(t, pid)
         t.type("fg\r")
         t.expect("fg\n")
         t.expect("abcd")
