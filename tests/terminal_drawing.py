@@ -229,12 +229,11 @@ def walk_widths(screen, pid, shown, widths, marker=None):
     """Resizes the screen to each width in turn: at each, the line must be drawn for it. After the
     last, with marker, the line must start on the row after the last one ending with it (what was
     written before the line kept, and no copy of the line above it)."""
-    for columns in widths:
+    for k, columns in enumerate(widths):
         screen.tmux("resize-window", "-x", str(columns))
         settle(screen, pid, f"at {columns} columns")
         fault = line_fault(screen, shown)
-        assert fault is None, \
-            f"at {columns} columns, after the widths {widths[:widths.index(columns) + 1]}: {fault}"
+        assert fault is None, f"at {columns} columns, after the widths {widths[:k + 1]}: {fault}"
     if marker is not None:
         expect_line_after(screen, shown, marker, f"after the widths {widths[-3:]}")
 
@@ -250,11 +249,11 @@ def expect_line_after(screen, shown, marker, what):
          f"no row above it ends with {marker!r}") + f": {rows[:y + 1]}"
 
 
-def line_screen(program, answers, keys, shown, ctrl_l, rows=25):
+def line_screen(program, answers, keys, shown, ctrl_l):
     """A screen of 80 columns running program, the answers typed at the menu (each then Enter),
     then keys on the line; with ctrl_l the screen is cleared. Gives the screen and the program's
     process once the line shown is drawn."""
-    screen = Screen(80, rows, program_folder(program))
+    screen = Screen(80, 25, program_folder(program))
     screen.start(program)
     pid = screen.program()
     for answer in answers:
