@@ -184,12 +184,24 @@ def narrowed_and_widened(program):
 def settle(screen, pid, what):
     """Waits until the program has drawn all it will for what it was sent: once it has taken
     everything the terminal holds for it (an answer to a query among it) and waits for a key,
-    a round trip through tmux in which it wrote nothing."""
+    two round trips through tmux in a row in which it wrote nothing. (tmux sends its answer to a
+    query when its loop comes to it: after the first round trip it may still be on its way.)"""
     def quiet():
         before = bytes_written(pid)
         screen.take_output()
         return bytes_written(pid) == before and screen.unread() == 0 and waits_for_input(pid)
-    wait_until(quiet, f"the program to be done drawing {what}")
+    wait_twice(quiet, f"the program to be done drawing {what}")
+
+
+def wait_twice(ready, what):
+    """Waits until ready() holds twice in a row."""
+    held = [False]
+
+    def again():
+        now = ready()
+        twice, held[0] = held[0] and now, now
+        return twice
+    wait_until(again, what)
 
 
 def line_rows(shown, columns):
@@ -406,7 +418,7 @@ class LinkedProgram:
             return bytes_written(self.pid) == before and self.screen.unread() == 0 and \
                 self.held() == 0 and waits_for_input(self.link) and \
                 terminal_unread(self.terminal) == 0 and waits_for_input(self.pid)
-        wait_until(quiet, f"the program behind the link to be done drawing {what}")
+        wait_twice(quiet, f"the program behind the link to be done drawing {what}")
 
 
 def terminal_unread(path):
