@@ -435,20 +435,20 @@ WRITTEN = "written"  # a step that waits until the program has written for the r
 
 @check("resize_behind_slow_link")
 def resize_behind_slow_link(program):
-    """On a real screen, behind a link that brings what the screen sends 0.3 s late, and behind
-    one that never brings the answers to the cursor's query: 130 letters at the menu, narrowed to
-    20 and widened to 80, one step drawn before the next, both steps at once, the second once the
-    program has written for the first, and with Shift-F3 and Ctrl-F3 typed at once after the
-    resize: the line is drawn whole for each width, and at
+    """On a real screen, behind a link that brings what the screen sends 0.3 s or 0.1 s late, and
+    behind one that never brings the answers to the cursor's query: 130 letters at the menu,
+    narrowed to 20 and widened to 80, one step drawn before the next, both steps at once, the
+    second once the program has written for the first, and each step after Shift-F3 or Ctrl-F3,
+    which the link brings while the query is out: the line is drawn whole for each width, and at
     80 it follows the menu, no copy of the prompt and the line above it."""
     shown = PROMPT + LETTERS_130
-    for mode in ("late 0.3", "unanswered"):
+    for mode in ("late 0.3", "late 0.1", "unanswered"):
         screen = Screen(80, 40, program_folder(program))
         linked = LinkedProgram(screen, program, mode)
         screen.tmux("send-keys", "-l", LETTERS_130)
         linked.settle("the letters")
         for steps in ([[20], [80]], [[20, 80]], [[20, WRITTEN, 80]],
-                      [[20, SHIFT_F3], [80, CTRL_F3]]):
+                      [[SHIFT_F3, 20], [CTRL_F3, 80]]):
             for step in steps:
                 for action in step:
                     if action == WRITTEN:
