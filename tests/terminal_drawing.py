@@ -390,7 +390,8 @@ class LinkedProgram:
         with open(link, "w") as out:
             out.write(LINK)
         self.state = os.path.join(screen.directory, "held")
-        screen.start(program, f"{shlex.quote(sys.executable)} {link} {self.state} {mode} ")
+        words = [sys.executable, link, self.state, *mode.split()]
+        screen.start(program, " ".join(shlex.quote(word) for word in words) + " ")
         self.screen, self.link = screen, screen.program()
         found = []
 
