@@ -62,7 +62,14 @@ def main():
             before = subprocess.run([baseline], stdin=i, capture_output=True, check=True).stdout
         with open(expected, "rb") as o:
             if before != o.read():
-                sys.exit("the baseline and the program print different bytes on the session")
+                sys.exit(f"""the baseline and the program print different bytes on {session}
+Where the change means them to (a command added to bench/make_session.py, a message changed),
+time both on the session that the baseline's own bench/make_session.py writes, by the
+baseline's own pipe.py (in the worktree it was built in):
+  python3 BASELINE_SOURCES/bench/pipe.py {program} {runs} {commands} {baseline}
+and where they still differ there, time each alone (without BASELINE) and compare the two
+ratios to cat. Where it does not mean them to, the change altered what the program prints:
+  diff <('{baseline}' < '{session}') <('{program}' < '{session}') | head""")
 
     ours, cats, olds = [], [], []
     for _ in range(runs):

@@ -1,9 +1,12 @@
-// The key reader and the drawing on arbitrary terminal bytes, as they come: the bytes are cut into
-// pieces, each sent through a pipe and read before the next comes (a pause between them, longer
-// than the reader waits), so that keys, pastes and Ctrl-C fall across the cuts; now and then the
-// terminal is resized. Each key edits the line, which is drawn after it on a screen model that
-// rewraps as tmux does: the screen must show the earlier output, the prompt and the line once,
-// with the cursor in place, after every key.
+// The key reader, the line's session and the drawing on arbitrary terminal bytes, as they come:
+// the bytes are cut into pieces, each sent through a pipe and read before the next comes (a pause
+// between them, longer than the reader waits), so that keys, pastes and Ctrl-C fall across the
+// cuts; now and then the terminal is resized. Each key is fed to the session at the batch prompt
+// (forms, marks, suggestions of the lines entered, Tab), and the line is drawn after it on a
+// screen model that rewraps as tmux does: the screen must show the earlier output, the prompt and
+// the line once, with the cursor in place, after every key. An entered or dropped line is drawn
+// over by the next one, in place; a list and a cleared screen are not drawn, so that the earlier
+// output stays to be checked.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,12 +18,13 @@
 #include <string>
 #include <string_view>
 
+#include "comando.h"
 #include "display.h"
 #include "drawn_frame.h"
 #include "keys.h"
-#include "line.h"
 #include "reader.h"
 #include "screen_model.h"
+#include "session.h"
 
 namespace {
 
@@ -32,7 +36,8 @@ constexpr std::size_t kLongest = 150;
 // take longer than the fuzzer's timeout without reaching anything new.
 constexpr std::size_t kInputRead = 512;
 
-// Whether every letter of text is drawn as itself (no control character, shown as ^X or spaces).
+// Whether every letter of text is drawn as itself (no control character, shown as ^X or spaces):
+// the screen is checked only then, for the typed text and for a suggestion of an earlier line.
 bool drawnAsItself(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
@@ -43,6 +48,23 @@ bool drawnAsItself(std::string_view text)
         at += c.length;
     }
     return true;
+}
+
+// Whether the line stays short enough with the key: text, a yank and Tab add to it (a suggestion
+// taken adds a line entered, which was short enough).
+bool fits(const EditedLine& line, const ReadKey& key)
+{
+    constexpr std::size_t kLongestKeyword = 16;
+    switch (key.key) {
+        case Key::text:
+            return line.text.size() + key.text.size() < kLongest;
+        case Key::yank:
+            return line.text.size() + line.cut.size() < kLongest;
+        case Key::complete:
+            return line.text.size() + kLongestKeyword < kLongest;
+        default:
+            return true;
+    }
 }
 
 std::string readAll(int fd)
@@ -77,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Display display(drawing[1]);
         ScreenModel screen(2 + data[0] % 100, 200);
         screen.feed("o\r\np\r\n");
-        EditedLine line;
+        LineSession session(COMMAND_KEYWORDS, Emphasis{true, true, true});
+        session.setPrompt("> ");
+        session.begin(Prompt::batch);
         std::string_view bytes(reinterpret_cast<const char*>(data) + 1,
                                std::min(size - 1, kInputRead));
         while (!bytes.empty()) {
@@ -102,25 +126,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (result != KeyReader::Result::key) {
                     break;
                 }
-                if (key.key == Key::text) {
-                    if (line.text.size() + key.text.size() < kLongest) {
-                        insertText(line, key.text);
-                    }
-                } else if (key.key == Key::enter || key.key == Key::interrupt) {
-                    line = EditedLine{};
-                } else if (key.key != Key::yank || line.text.size() + line.cut.size() < kLongest) {
-                    editLine(line, key.key);
+                if (!fits(session.line(), key)) {
+                    continue;
+                }
+                switch (session.press(key.key, std::move(key.text))) {
+                    case Answer::lineDone:
+                        session.commitLine();
+                        session.begin(Prompt::batch);
+                        break;
+                    case Answer::dropped:
+                    case Answer::inputEnded:
+                        session.begin(Prompt::batch);
+                        break;
+                    default:
+                        break;
                 }
             }
-            Frame frame;
-            frame.prompt = "> ";
-            frame.text = line.text;
-            frame.cursor = line.cursor;
-            frame.hint = line.text.size() % 3 == 0 ? "x,y+l,h" : "";
-            frame.markFrom = line.text.size() % 5 == 0 ? 0 : std::string_view::npos;
+            const Frame frame = session.frame();
             display.draw(frame, static_cast<int>(screen.columns()), screen.row() + 1);
             screen.feed(readAll(drawing[0]));
-            if (drawnAsItself(line.text)) {
+            if (drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
                 const std::string wrong = wrongOnScreen(screen, frame);
                 if (!wrong.empty()) {
                     std::fprintf(stderr, "%s\n", wrong.c_str());

@@ -1,20 +1,11 @@
 #include "cooked.h"
 
-#include <csignal>
-
 #include "signals.h"
 
 // SIGINT is caught without restarting the read, so that the read returns at once.
-CookedTerminalInput::CookedTerminalInput(int fd, std::ostream& out) : FdInput(fd, out)
+CookedTerminalInput::CookedTerminalInput(int fd, std::ostream& out)
+    : FdInput(fd, out), interrupts_(false)
 {
-    handling_ = !isIgnored(SIGINT) && setDisposition(SIGINT, noteInterrupt);
-}
-
-CookedTerminalInput::~CookedTerminalInput()
-{
-    if (handling_) {
-        setDisposition(SIGINT, SIG_DFL);
-    }
 }
 
 // The prompt is shown as piped, and kept, to be shown again after a Ctrl-C at the menu.

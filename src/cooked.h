@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "signals.h"
 
 // Lines typed at a terminal whose own line editing serves (no line editor), read as FdInput
 // reads. Ctrl-C, which the terminal answers by dropping the line being typed, does not end the
@@ -16,9 +17,6 @@
 class CookedTerminalInput : public FdInput {
 public:
     CookedTerminalInput(int fd, std::ostream& out);
-    ~CookedTerminalInput() override;
-    CookedTerminalInput(const CookedTerminalInput&) = delete;
-    CookedTerminalInput& operator=(const CookedTerminalInput&) = delete;
 
 protected:
     bool refill() override;
@@ -26,6 +24,6 @@ protected:
     std::optional<bool> afterInterrupt() override;
 
 private:
-    std::string prompt_;     // shown again after a Ctrl-C
-    bool handling_ = false;  // whether SIGINT is caught here (it is left alone when ignored)
+    std::string prompt_;  // shown again after a Ctrl-C
+    NotedInterrupts interrupts_;
 };

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "terminal.h"
 #include "utf8.h"
 
 namespace {
@@ -573,6 +574,10 @@ void Display::reached()
 
 void Display::send(const std::string& bytes) const
 {
+    if (output_ != nullptr) {
+        output_->append(bytes);
+        return;
+    }
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::write(fd_, bytes.data() + sent, bytes.size() - sent);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class TerminalOutput;
+
 // How the text shown beside the typed text looks: faint and grey, and marked text underlined in
 // red; faint, and marked text underlined, without colour (NO_COLOR); or not shown at all.
 enum class Shade { colour, plain, none };
@@ -32,6 +34,8 @@ struct Frame {
 class Display {
 public:
     explicit Display(int fd) : fd_(fd) {}
+    // Draws into out instead, which its owner writes.
+    explicit Display(TerminalOutput& out) : output_(&out) {}
 
     // Draws frame for a terminal of the given width, replacing what was drawn before: only from the
     // first cell that differs, or from the line's start when the width changed (the rows the
@@ -75,7 +79,8 @@ private:
     void reached();
     void send(const std::string& bytes) const;
 
-    int fd_;
+    int fd_ = -1;
+    TerminalOutput* output_ = nullptr;
     // What was drawn, kept as its text so that a long line costs little more than its bytes: the
     // cells are laid out again from it when they are needed.
     std::string drawnPrompt_;

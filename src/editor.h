@@ -1,5 +1,6 @@
-// editor: the input typed at a terminal through the line editor: the lines handed to the shell,
-// what each key does to them, the stops and the redraws.
+// editor: the input typed at a terminal through the line editor: the loop that reads the keys,
+// feeds them to the line's session (session.h) and draws its answers, the lines handed to the
+// shell, the stops.
 #pragma once
 
 #include <memory>

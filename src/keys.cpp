@@ -40,15 +40,9 @@ constexpr Binding kKeys[] = {
     {"\x1a", Key::suspend},
     {"\x1c", Key::quit},
     // Alt and a character.
-    {"\x1b"
-     "b",
-     Key::wordLeft},
-    {"\x1b"
-     "f",
-     Key::wordRight},
-    {"\x1b"
-     "d",
-     Key::killWordAfter},
+    {"\033b", Key::wordLeft},
+    {"\033f", Key::wordRight},
+    {"\033d", Key::killWordAfter},
     {"\x1b\x7f", Key::killWordBefore},
     {"\x1b\x08", Key::killWordBefore},
     // Arrows, Home, End, Delete.
@@ -73,16 +67,15 @@ constexpr Binding kKeys[] = {
     {"[3~;3", Key::killWordAfter},
     // A paste, between its two marks.
     {"[200~", Key::pasteStart},
-    {"[201~", Key::pasteEnd},
+    {kPasteEndMark.substr(1), Key::pasteEnd},
 };
 
 constexpr char kEsc = '\x1b';
-constexpr std::string_view kPasteEnd = "\x1b[201~";
 constexpr char kBell = '\x07';
 // A C1 control character, U+0080 to U+009F, is C2 and a byte from 80 to 9F in UTF-8.
 constexpr char kC1Lead = '\xc2';
 constexpr char kCsi = '\x9b';
-constexpr char kStringTerminator = '\x9c';
+constexpr long kStringTerminator = 0x9c;                         // ST
 constexpr std::string_view kC1Strings = "\x90\x9d\x9f\x9e\x98";  // DCS, OSC, APC, PM, SOS
 
 bool isC1Second(unsigned char c)
@@ -270,16 +263,23 @@ Sequence readSequence(std::string_view bytes, bool more)
 // which is read as the key it is.
 DecodedKey terminalString(std::string_view bytes, std::size_t start, bool more)
 {
-    for (std::size_t k = start; k < bytes.size(); ++k) {
-        const char c = bytes[k];
+    for (std::size_t k = start; k < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[k]);
+        if (c >= 0x80) {
+            // A letter is skipped whole, so that a byte of it is not taken for a raw C1 control.
+            const Utf8 letter = decodeUtf8(bytes.substr(k), more);
+            if (letter.length == 0) {
+                break;
+            }
+            const long code = letter.code >= 0 ? letter.code : isC1Second(c) ? c : -1;
+            if (code >= 0x80 && code <= 0x9f) {
+                return dropped(code == kStringTerminator ? k + letter.length : k);
+            }
+            k += letter.length;
+            continue;
+        }
         if (c == kBell) {
             return dropped(k + 1);
-        }
-        if (c == kC1Lead && k + 1 == bytes.size()) {
-            break;
-        }
-        if (c == kC1Lead && isC1Second(static_cast<unsigned char>(bytes[k + 1]))) {
-            return dropped(bytes[k + 1] == kStringTerminator ? k + 2 : k);
         }
         if (c == kEsc && k + 1 == bytes.size()) {
             break;
@@ -287,11 +287,26 @@ DecodedKey terminalString(std::string_view bytes, std::size_t start, bool more)
         if (c == kEsc && bytes[k + 1] == '\\') {
             return dropped(k + 2);
         }
-        if (isControl(static_cast<unsigned char>(c))) {
+        if (isControl(c)) {
             return dropped(k);
         }
+        ++k;
     }
     return more ? needMore : dropped(bytes.size());
+}
+
+// A C1 control whose introducer, control (its byte from 80 to 9F), ends at start: the 8-bit CSI
+// and strings are dropped with what they introduce, read as for their ESC forms; any other alone.
+DecodedKey c1Control(std::string_view bytes, std::size_t start, char control, bool more)
+{
+    if (control == kCsi) {
+        const Sequence sequence = readSequence(bytes, start, '[', more);
+        return sequence.length == 0 ? needMore : dropped(sequence.length);
+    }
+    if (kC1Strings.find(control) != std::string_view::npos) {
+        return terminalString(bytes, start, more);
+    }
+    return dropped(start);
 }
 
 DecodedKey keyOf(const std::string& name, std::size_t length)
@@ -354,18 +369,10 @@ DecodedKey escape(std::string_view bytes, bool more)
     return {key, 0, 1 + c.length};
 }
 
+// The paste's end mark is not in it (the reader takes it off): ESC is one more control byte.
 DecodedKey pasted(std::string_view bytes, bool more)
 {
     const auto c = static_cast<unsigned char>(bytes[0]);
-    if (c == kEsc) {
-        if (bytes.starts_with(kPasteEnd)) {
-            return {Key::pasteEnd, 0, kPasteEnd.size()};
-        }
-        if (more && kPasteEnd.starts_with(bytes)) {
-            return needMore;
-        }
-        return dropped(1);
-    }
     if (c == '\r') {
         if (bytes.size() == 1 && more) {
             return needMore;
@@ -395,29 +402,23 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
     if (mode == KeyMode::pasting) {
         return pasted(bytes, more);
     }
-    if (bytes[0] == kC1Lead && bytes.size() > 1) {
-        const char second = bytes[1];
-        if (second == kCsi) {
-            const Sequence sequence = readSequence(bytes, 2, '[', more);
-            return sequence.length == 0 ? needMore : dropped(sequence.length);
-        }
-        if (kC1Strings.find(second) != std::string_view::npos) {
-            return terminalString(bytes, 2, more);
-        }
+    // A terminal set to 8-bit controls (S8C1T) sends a C1 control as its one byte, which is no
+    // UTF-8: it is read as the control's UTF-8 form is.
+    if (isC1Second(c)) {
+        return c1Control(bytes, 1, bytes[0], more);
     }
-    switch (mode) {
-        case KeyMode::pasting:
-            return pasted(bytes, more);
-        case KeyMode::literal:
-            if (c == 0) {
-                return dropped(1);  // a line cannot hold it
-            }
-            if (isControl(c)) {
-                return {Key::text, static_cast<char32_t>(c), 1};
-            }
-            return character(bytes, more);
-        case KeyMode::keys:
-            break;
+    if (bytes[0] == kC1Lead && bytes.size() > 1 &&
+        isC1Second(static_cast<unsigned char>(bytes[1]))) {
+        return c1Control(bytes, 2, bytes[1], more);
+    }
+    if (mode == KeyMode::literal) {
+        if (c == 0) {
+            return dropped(1);  // a line cannot hold it
+        }
+        if (isControl(c)) {
+            return {Key::text, static_cast<char32_t>(c), 1};
+        }
+        return character(bytes, more);
     }
     if (c == kEsc) {
         return escape(bytes, more);
@@ -431,4 +432,15 @@ DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more)
 std::span<const KeyBinding> keyTable()
 {
     return kKeys;
+}
+
+char controlByte(Key key)
+{
+    for (const Binding& row : kKeys) {
+        if (row.key == key && row.form.size() == 1 &&
+            isControl(static_cast<unsigned char>(row.form[0]))) {
+            return row.form[0];
+        }
+    }
+    return '\0';
 }

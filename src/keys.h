@@ -56,14 +56,22 @@ struct KeyBinding {
 // Every row of the key table, in its order.
 std::span<const KeyBinding> keyTable();
 
+// The mark a terminal sends at the end of a paste (bracketed paste).
+constexpr std::string_view kPasteEndMark = "\x1b[201~";
+
+// The control byte the key table binds to key (3 for Key::interrupt), or 0 where none is.
+char controlByte(Key key);
+
 // Reads the key at the front of bytes. An escape sequence is read whole (CSI: ESC [, parameter
 // bytes, intermediate bytes, one final byte, however many; SS3: ESC O and one byte; ESC and one
 // character), looked up with its Shift, Ctrl and Alt, then without them, and dropped whole when it
 // is not in the table; so are an X10 mouse report (ESC [ M and three bytes) and the strings a
 // terminal sends (OSC, DCS, APC, PM, SOS), up to their terminator. A C1 control character
 // (U+0080 to U+009F) is dropped; after the 8-bit CSI, OSC, DCS, APC, PM and SOS, so is what they
-// introduce, read as for their ESC forms. While pasting, every character but a C1 control is
-// text, a line end (LF, CR or CR LF) is Enter, and only ESC [201~ is a key. Bytes that are not
+// introduce, read as for their ESC forms; a lone byte from 80 to 9F is read as the C1 control it
+// stands for. While pasting (the reader has taken the paste's end
+// mark off), every character but a C1 control is text, a line end (LF, CR or CR LF) is Enter,
+// and nothing is a key. Bytes that are not
 // UTF-8 are dropped. When bytes may be the start of a longer key and more may still come (more is
 // true), length is 0.
 DecodedKey decodeKey(std::string_view bytes, KeyMode mode, bool more);

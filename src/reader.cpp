@@ -14,10 +14,11 @@
 
 namespace {
 
-constexpr std::string_view kPasteEnd = "\x1b[201~";
-constexpr char kInterrupt = '\x03';
-constexpr char kSuspend = '\x1a';
-constexpr char kQuit = '\x1c';
+constexpr std::string_view kPasteEnd = kPasteEndMark;
+// Ctrl-C, Ctrl-Z and Ctrl-\ as the key table binds them.
+const char kInterrupt = controlByte(Key::interrupt);
+const char kSuspend = controlByte(Key::suspend);
+const char kQuit = controlByte(Key::quit);
 
 // The length of the longest end of bytes that begins the paste's end mark.
 std::size_t markBegun(std::string_view bytes)
@@ -136,7 +137,7 @@ Key KeyReader::takeUrgent()
     while (!ended_ && readMore(0)) {
     }
     interrupted_ = false;
-    constexpr char urgent[] = {kInterrupt, kSuspend, kQuit};
+    const char urgent[] = {kInterrupt, kSuspend, kQuit};
     const std::size_t at = input_.find_first_of(std::string_view(urgent, sizeof urgent));
     if (at == std::string::npos) {
         return Key::ignored;

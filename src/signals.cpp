@@ -27,6 +27,10 @@ void onStop(int)
 {
     flag(Noted::stop) = 1;
 }
+void onInterrupt(int)
+{
+    flag(Noted::interrupt) = 1;
+}
 
 // The end of the program from outside while a line is edited: the terminal as the shell gave
 // it, then the signal's own action, which comes as soon as the handler returns (the signal is
@@ -83,9 +87,16 @@ bool take(Noted what)
     return true;
 }
 
-void noteInterrupt(int)
+NotedInterrupts::NotedInterrupts(bool restart)
+    : set_(!isIgnored(SIGINT) && setDisposition(SIGINT, onInterrupt, restart, &before_))
 {
-    flag(Noted::interrupt) = 1;
+}
+
+NotedInterrupts::~NotedInterrupts()
+{
+    if (set_) {
+        sigaction(SIGINT, &before_, nullptr);
+    }
 }
 
 EditingSignals::EditingSignals()

@@ -20,8 +20,20 @@ enum class Noted { resize, resume, stop, interrupt };
 // Whether the signal was noted since the last time it was taken; it is forgotten then.
 bool take(Noted what);
 
-// The handler that notes an interrupt (SIGINT) and does nothing else.
-void noteInterrupt(int);
+// While it lives, SIGINT is noted (Noted::interrupt) and does nothing else, unless it was ignored,
+// which it stays; at its end it does what it did before. A read it comes in is made again when
+// restart is true, and returns at once otherwise.
+class NotedInterrupts {
+public:
+    explicit NotedInterrupts(bool restart);
+    ~NotedInterrupts();
+    NotedInterrupts(const NotedInterrupts&) = delete;
+    NotedInterrupts& operator=(const NotedInterrupts&) = delete;
+
+private:
+    struct sigaction before_ {};
+    bool set_ = false;
+};
 
 // Sets what a termination signal runs before the program ends by it, while EditingSignals are in
 // place: calls that are async-signal-safe and cannot wait (the terminal put back).
@@ -32,7 +44,7 @@ void setTerminationCleanup(void (*cleanup)());
 // (SIGHUP, SIGTERM, SIGQUIT) and a fatal one (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) run the
 // termination cleanup and then end the program as by default. None restarts a read, so that the
 // reader sees a signal at once. A signal that was ignored stays ignored. The noted ones, and
-// SIGINT (noted by its own handler, noteInterrupt), are held but in waitForInput and in a stop, so
+// SIGINT (noted while NotedInterrupts lives), are held but in waitForInput and in a stop, so
 // that one that comes just before the wait for the terminal cuts it short.
 class EditingSignals {
 public:

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kPasteOn = "\033[?2004h";
 constexpr std::string_view kPasteOff = "\033[?2004l";
+constexpr std::string_view kHideCursor = "\033[?25l";
+constexpr std::string_view kShowCursor = "\033[?25h";
 
 // What a handler that ends the program needs to put the terminal back: the terminal, the shell's
 // modes, and the terminal opened anew without blocking, so that a write while output is paused
@@ -61,34 +63,9 @@ termios editingModes(termios modes)
     return modes;
 }
 
-void send(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-}  // namespace
-
-int terminalColumns(int fd)
-{
-    winsize size{};
-    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-}
-
-int terminalRows(int fd)
-{
-    winsize size{};
-    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
-}
-
+// Puts the shell's modes back and turns bracketed paste off, for a signal handler that ends the
+// program: only calls that cannot wait, so nothing is written while the terminal's output is
+// paused, and nothing is set while the program is in the background.
 void restoreTerminalFromSignal()
 {
     if (modesFd < 0 || !inForeground(modesFd)) {
@@ -103,16 +80,64 @@ void restoreTerminalFromSignal()
     }
 }
 
-TerminalModes::TerminalModes(int in, int out) : in_(in), out_(out)
+}  // namespace
+
+void TerminalOutput::append(std::string_view bytes)
 {
-    const char* name = ttyname(out);
-    quietOutput = name != nullptr ? ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
-    modesFd = in;
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
+    bytes_ += bytes;
+    if (bytes_.size() >= kPiece) {
+        write();
+    }
 }
 
-TerminalModes::~TerminalModes()
+void TerminalOutput::write()
 {
-    handOver();
+    if (bytes_.empty()) {
+        return;
+    }
+    if (hideCursor_) {
+        bytes_.insert(0, kHideCursor);
+        bytes_ += kShowCursor;
+    }
+    std::string_view bytes = bytes_;
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;  // the terminal is gone: the reads will tell
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    bytes_.clear();
+}
+
+int terminalColumns(int fd)
+{
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+int terminalRows(int fd)
+{
+    winsize size{};
+    return ioctl(fd, TIOCGWINSZ, &size) == 0 ? size.ws_row : 0;
+}
+
+TerminalHold::TerminalHold(int in, TerminalOutput& out) : in_(in), out_(out)
+{
+    const char* name = ttyname(out.fd());
+    quietOutput = name != nullptr ? ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    modesFd = in;
+    setTerminationCleanup(restoreTerminalFromSignal);
+}
+
+TerminalHold::~TerminalHold()
+{
+    release();
+    setTerminationCleanup(nullptr);
     shellModesKept = 0;
     modesFd = -1;
     if (quietOutput >= 0) {
@@ -120,12 +145,62 @@ TerminalModes::~TerminalModes()
     }
 }
 
-// The modes are read once the program is in the foreground: those a shell gave it then.
-void TerminalModes::take()
+void TerminalHold::acquire()
 {
     if (held_) {
         return;
     }
+    if (!signals_) {
+        signals_.emplace();
+    }
+    setEditingModes();
+}
+
+void TerminalHold::release()
+{
+    restoreShellModes();
+    signals_.reset();
+}
+
+// The signals stay in place through the stop: stopWith needs the continue noted.
+bool TerminalHold::stop(int signal, bool wholeJob)
+{
+    const bool paste = pasteOn_;
+    restoreShellModes();
+    const bool stopped = stopWith(signal, wholeJob);
+    setEditingModes();
+    setBracketedPaste(paste);
+    return stopped;
+}
+
+void TerminalHold::setBracketedPaste(bool on)
+{
+    if (held_ && on != pasteOn_) {
+        pasteOn_ = on;
+        out_.append(on ? kPasteOn : kPasteOff);
+    }
+}
+
+bool TerminalHold::lost() const
+{
+    termios now{};
+    return held_ &&
+           (!inForeground(in_) || (tcgetattr(in_, &now) == 0 && !sameModes(now, editing_)));
+}
+
+// The shell that changed the modes may have turned bracketed paste off as well: it is sent again.
+void TerminalHold::reacquire()
+{
+    const bool paste = pasteOn_;
+    held_ = false;
+    pasteOn_ = false;
+    setEditingModes();
+    setBracketedPaste(paste);
+}
+
+// The modes are read once the program is in the foreground: those a shell gave it then.
+void TerminalHold::setEditingModes()
+{
     termios now{};
     if (!inForeground(in_) && tcgetattr(in_, &now) == 0) {
         setModes(in_, now);
@@ -141,36 +216,16 @@ void TerminalModes::take()
     setModes(in_, editing_);
 }
 
-void TerminalModes::setBracketedPaste(bool on)
-{
-    if (held_ && on != pasteOn_) {
-        pasteOn_ = on;
-        send(out_, on ? kPasteOn : kPasteOff);
-    }
-}
-
 // In the background the shell holds the terminal, in its own modes: nothing is set.
-void TerminalModes::handOver()
+void TerminalHold::restoreShellModes()
 {
+    setBracketedPaste(false);
+    out_.write();
     if (!held_) {
         return;
     }
-    setBracketedPaste(false);
     held_ = false;
     if (inForeground(in_)) {
         setModes(in_, shellModes);
     }
-}
-
-bool TerminalModes::lost() const
-{
-    termios now{};
-    return held_ &&
-           (!inForeground(in_) || (tcgetattr(in_, &now) == 0 && !sameModes(now, editing_)));
-}
-
-void TerminalModes::takeAgain()
-{
-    held_ = false;
-    take();
 }

@@ -1,56 +1,96 @@
-// terminal: the terminal's modes and its handoff to the shell: the shell's modes and the editor's,
-// bracketed paste on and off with them, the wait for the foreground, the terminal's width, and the
-// terminal put back when a signal ends the program.
+// terminal: holding the terminal and handing it back to the shell (the shell's modes and the
+// editor's, the editing signals and bracketed paste with them, the wait for the foreground, the
+// terminal put back when a signal ends the program), its size, and the one buffer of what is
+// written to it.
 #pragma once
 
 #include <termios.h>
 
-// The width in columns of the terminal fd is open on, or 0 when it does not tell.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "signals.h"
+
+// The width in columns of the terminal fd is open on; 80 where it does not tell, or tells 0.
 int terminalColumns(int fd);
 
 // The height in rows of the terminal fd is open on, or 0 when it does not tell.
 int terminalRows(int fd);
 
-// Puts the shell's modes back and turns bracketed paste off, for a signal handler that ends the
-// program: only calls that cannot wait, so nothing is written while the terminal's output is
-// paused, and nothing is set while the program is in the background.
-void restoreTerminalFromSignal();
-
-// The one owner of the terminal's modes: it takes the terminal from the shell (the editor's modes
-// and bracketed paste on) and hands it back (the shell's modes, bracketed paste off). The modes
-// are set on in, the terminal's input; bracketed paste is switched through out. There is one at a
-// time.
-class TerminalModes {
+// What is bound for the terminal (the line drawn, bracketed paste's switches), gathered through a
+// pass of the editor's loop and written at once; what grows past 64 KiB (a line of megabytes
+// drawn) is written as it comes, so that it is never held whole a second time.
+class TerminalOutput {
 public:
-    TerminalModes(int in, int out);
-    ~TerminalModes();
-    TerminalModes(const TerminalModes&) = delete;
-    TerminalModes& operator=(const TerminalModes&) = delete;
+    explicit TerminalOutput(int fd) : fd_(fd) {}
+
+    // The terminal's file descriptor.
+    int fd() const { return fd_; }
+    // Adds bytes to what is gathered.
+    void append(std::string_view bytes);
+    // Hides the cursor while what is gathered is written (ESC [ ?25 l before it, ESC [ ?25 h
+    // after it, in the same write), so that a redraw does not show it moving; for a terminal that
+    // knows how (termkind.h).
+    void hideCursorWhileWriting(bool hide) { hideCursor_ = hide; }
+    // Writes the bytes gathered and forgets them; a terminal that is gone takes none.
+    void write();
+
+private:
+    int fd_;
+    std::string bytes_;
+    bool hideCursor_ = false;
+};
+
+// Holding the terminal, as one thing taken from the shell and handed back to it: the editor's
+// modes, the editing signals (signals.h) and bracketed paste, and the terminal put back by the
+// termination cleanup should a signal end the program meanwhile. The modes are set on in, the
+// terminal's input; bracketed paste is switched through out, which is written before the
+// terminal is handed back. There is one at a time.
+class TerminalHold {
+public:
+    TerminalHold(int in, TerminalOutput& out);
+    // Hands the terminal back.
+    ~TerminalHold();
+    TerminalHold(const TerminalHold&) = delete;
+    TerminalHold& operator=(const TerminalHold&) = delete;
 
     // Whether the program holds the terminal.
     bool held() const { return held_; }
     // Whether the terminal has modes to keep (in is a terminal).
     bool haveShellModes() const { return haveShell_; }
 
-    // Takes the terminal, unless it holds it already: its modes now are kept as the shell's, and
-    // the editor's set: no echo, no line editing or signal keys of the terminal's own, CR and LF
-    // as typed, no flow control (Ctrl-S and Ctrl-Q are keys), output as the shell had it. From the
-    // background the kernel stops the program's whole job in the very call that sets the modes, as
-    // a read there would, until a shell gives it the terminal: a check and a stop in one step.
-    void take();
-    // Hands the terminal back, if it holds it: bracketed paste off, the shell's modes back.
-    void handOver();
+    // Takes the terminal, unless it holds it already: the editing signals in place, the modes it
+    // has now kept as the shell's, and the editor's set: no echo, no line editing or signal keys
+    // of the terminal's own, CR and LF as typed, no flow control (Ctrl-S and Ctrl-Q are keys),
+    // output as the shell had it. From the background the kernel stops the program's whole job
+    // in the very call that sets the modes, as a read there would, until a shell gives it the
+    // terminal: a check and a stop in one step.
+    void acquire();
+    // Hands the terminal back: bracketed paste off, what out gathered written, the shell's modes
+    // back (unless the program is in the background, where the shell holds the terminal in its
+    // own), the signals as they were.
+    void release();
+    // Stops the program with signal as stopWith does (signals.h), the terminal handed over for the
+    // stop and taken again, bracketed paste as it was, once the program is continued in the
+    // foreground. Returns whether it was stopped.
+    bool stop(int signal, bool wholeJob);
     // Turns the terminal's bracketed paste on (only while a line is read) or off, while held.
     void setBracketedPaste(bool on);
     // Whether, while held, the terminal's modes are not the editor's any more: a shell changed
     // them while the program was stopped, or the program is in the background.
     bool lost() const;
-    // Takes the terminal again after lost(): the modes it has now are the shell's.
-    void takeAgain();
+    // Takes the terminal again after lost(): the modes it has now are the shell's; bracketed paste
+    // as it was.
+    void reacquire();
 
 private:
+    void setEditingModes();
+    void restoreShellModes();
+
     int in_;
-    int out_;
+    TerminalOutput& out_;
+    std::optional<EditingSignals> signals_;
     termios editing_{};
     bool held_ = false;
     bool haveShell_ = false;

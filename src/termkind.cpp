@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -108,4 +109,26 @@ Emphasis emphasisHere()
 {
     const char* term = std::getenv("TERM");
     return emphasisFor(term != nullptr ? term : "", std::getenv("NO_COLOR"));
+}
+
+// The families drawnBy tells apart, by what their terminfo entries give as civis and cnorm.
+bool hidesCursor(std::string_view term)
+{
+    const std::string_view family = term.substr(0, term.find('-'));
+    if (term.empty() || term == "dumb" || family == "ansi" || family == "cons25") {
+        return false;
+    }
+    int model = 0;
+    if (family.starts_with("vt") &&
+        std::from_chars(family.data() + 2, family.data() + family.size(), model).ptr ==
+            family.data() + family.size()) {
+        return model >= 200;
+    }
+    return true;
+}
+
+bool hidesCursorHere()
+{
+    const char* term = std::getenv("TERM");
+    return hidesCursor(term != nullptr ? term : "");
 }

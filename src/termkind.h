@@ -30,3 +30,11 @@ Emphasis emphasisFor(std::string_view term, const char* noColour);
 
 // emphasisFor the environment's TERM and NO_COLOR.
 Emphasis emphasisHere();
+
+// Whether a terminal named term hides its cursor at ESC [ ?25 l and shows it at ESC [ ?25 h, as
+// the VT220 and those after it do (xterm and its kin, screen, tmux, rxvt, the Linux console); the
+// VT52, the VT100 and VT102, ANSI.SYS and cons25 do not, nor an unknown or dumb one.
+bool hidesCursor(std::string_view term);
+
+// hidesCursor for the environment's TERM.
+bool hidesCursorHere();

@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -312,8 +315,24 @@ TEST(Comando, KeywordsOfTheSameLengthAreToldApart)
                                          "mm", "M", "clear ", "create\n"}) {
         EXPECT_EQ(none, rowOfKeyword<kKeywordsOfLikeLengths>(other)) << other;
     }
-    EXPECT_EQ(std::size(COMMANDS), rowOfKeyword<COMMANDS>("delete"));
-    EXPECT_EQ(3u, rowOfKeyword<COMMANDS>("merge"));
+    // The program's own table, whatever its rows: each keyword finds its row, and a word a letter
+    // shorter or longer than one, or of its length with its last letter in the other case, finds
+    // none unless it is a keyword itself.
+    for (std::size_t row = 0; row < std::size(COMMANDS); ++row) {
+        const std::string keyword(COMMANDS[row].keyword);
+        EXPECT_EQ(row, rowOfKeyword<COMMANDS>(keyword)) << keyword;
+        std::string otherCase = keyword;
+        otherCase.back() = static_cast<char>(otherCase.back() ^ 0x20);
+        for (const std::string& other :
+             {keyword.substr(0, keyword.size() - 1), keyword + "s", otherCase}) {
+            const bool isKeyword =
+                std::any_of(std::begin(COMMANDS), std::end(COMMANDS),
+                            [&](const CommandForm& c) { return c.keyword == other; });
+            if (!isKeyword) {
+                EXPECT_EQ(std::size(COMMANDS), rowOfKeyword<COMMANDS>(other)) << other;
+            }
+        }
+    }
 }
 
 TEST(Comando, EmptyLineRunsNoGravity)
@@ -695,6 +714,193 @@ TEST(Comando, LookupsAtOnceAgreeWithEntryByEntry)
                                            : kCreated,
                   created.substr(0, created.find('\n') + 1))
             << round;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The lines of a file of the sources, or none (and a failure) when it cannot be read.
+std::vector<std::string> linesOf(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    EXPECT_TRUE(file.is_open()) << "cannot read " << path;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> linesOf(const char* file)
+{
+    return linesOf(std::filesystem::path(RETANGULOS_SOURCE_DIR) / file);
+}
+
+// The lines of a page's section, from its heading to the next heading of the same kind.
+std::vector<std::string> sectionOf(const std::vector<std::string>& page, const std::string& heading)
+{
+    const std::string kind = heading.substr(0, heading.find(' ') + 1);
+    std::vector<std::string> section;
+    bool inSection = false;
+    for (const std::string& line : page) {
+        if (line.starts_with(kind)) {
+            inSection = line == heading;
+        } else if (inSection) {
+            section.push_back(line);
+        }
+    }
+    EXPECT_FALSE(section.empty()) << "no section " << heading;
+    return section;
+}
+
+// The forms of COMMANDS, each a keyword, a space and the form of its arguments.
+std::set<std::string> commandForms()
+{
+    std::set<std::string> forms;
+    for (const CommandForm& c : COMMANDS) {
+        forms.insert(std::string(c.keyword) + " " + std::string(c.arguments));
+    }
+    return forms;
+}
+
+// The first cells of a Markdown table's rows that are a command's form in backquotes.
+std::set<std::string> formsOfTable(const std::vector<std::string>& section)
+{
+    std::set<std::string> forms;
+    for (const std::string& line : section) {
+        if (line.starts_with("| `")) {
+            forms.insert(line.substr(3, line.find('`', 3) - 3));
+        }
+    }
+    return forms;
+}
+
+// The forms of a manual page's section, one .BI line each: `.BI "create " x , y + l , h`, its
+// pieces joined, is "create x,y+l,h".
+std::set<std::string> formsOfManual(const std::vector<std::string>& section)
+{
+    std::set<std::string> forms;
+    for (const std::string& line : section) {
+        if (!line.starts_with(".BI \"")) {
+            continue;
+        }
+        std::string form;
+        bool quoted = false;
+        for (const char c : line.substr(4)) {
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (quoted || c != ' ') {
+                form += c;
+            }
+        }
+        forms.insert(form);
+    }
+    return forms;
+}
+
+// The forms a sentence lists as docs/input.md does: "`create ` shows `x,y+l,h`, `moveright `
+// and `moveleft ` show `x,y+p`", each keyword in backquotes with its space, then the form its
+// arguments show.
+std::set<std::string> formsOfSentence(const std::string& sentence)
+{
+    std::set<std::string> forms;
+    std::vector<std::string> keywords;
+    for (std::size_t open = sentence.find('`'); open != std::string::npos;
+         open = sentence.find('`', open + 1)) {
+        const std::size_t close = sentence.find('`', open + 1);
+        const std::string quoted = sentence.substr(open + 1, close - open - 1);
+        open = close;
+        if (quoted.ends_with(' ')) {
+            keywords.push_back(quoted);
+            continue;
+        }
+        for (const std::string& keyword : keywords) {
+            forms.insert(keyword + quoted);
+        }
+        keywords.clear();
+    }
+    return forms;
+}
+
+// Fails for each form that one side lists and the other does not.
+void expectTheForms(const std::set<std::string>& listed, const std::string& where)
+{
+    const std::set<std::string> forms = commandForms();
+    for (const std::string& form : forms) {
+        EXPECT_TRUE(listed.contains(form)) << where << " does not list " << form;
+    }
+    for (const std::string& form : listed) {
+        EXPECT_TRUE(forms.contains(form)) << where << " lists " << form << ", no row of COMMANDS";
+    }
+}
+
+// The keyword of each line of the transcripts' inputs, as the interpreter splits it.
+std::set<std::string> keywordsOfTranscripts()
+{
+    std::set<std::string> keywords;
+    const auto folder = std::filesystem::path(RETANGULOS_SOURCE_DIR) / "tests/sessions";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".in") {
+            continue;
+        }
+        for (const std::string& text : linesOf(entry.path())) {
+            std::vector<char> line(text.begin(), text.end());
+            line.push_back('\0');
+            char* args = nullptr;
+            if (const char* keyword = splitComando(line.data(), &args); keyword && args) {
+                keywords.insert(keyword);
+            }
+        }
+    }
+    return keywords;
+}
+
+// The pages that list the commands, the transcripts and this file's tables of cases name each
+// command of COMMANDS, and the pages no other, so that a new row that misses one of them, or a
+// row taken out and left in a page, fails here.
+TEST(Comando, DocsTranscriptsAndCasesKnowTheSameCommands)
+{
+    expectTheForms(formsOfTable(sectionOf(linesOf("README.md"), "## The menu and the commands")),
+                   "README.md's table of commands");
+    const std::vector<std::string> plane = sectionOf(linesOf("docs/plane.md"), "## The commands");
+    expectTheForms(formsOfTable(plane), "docs/plane.md's table of commands");
+    expectTheForms(formsOfManual(sectionOf(linesOf("man/retangulos.1"), ".SH COMMANDS")),
+                   "man/retangulos.1's COMMANDS");
+
+    std::string shown;
+    for (const std::string& line :
+         sectionOf(linesOf("docs/input.md"), "## What the line shows as it is typed")) {
+        shown += line + " ";
+    }
+    const std::size_t start = shown.find("the form `--help` shows: ");
+    ASSERT_NE(std::string::npos, start) << "docs/input.md lists no forms after `--help` shows";
+    expectTheForms(formsOfSentence(shown.substr(start, shown.find(". ", start) - start)),
+                   "docs/input.md's list of the forms shown");
+
+    // "Any keyword but the five": the number of the commands, in words.
+    constexpr const char* kNumbers[] = {"none", "one",   "two",   "three", "four", "five",
+                                        "six",  "seven", "eight", "nine",  "ten"};
+    ASSERT_LT(std::size(COMMANDS), std::size(kNumbers)) << "write the number in docs/plane.md";
+    std::string text;
+    for (const std::string& line : plane) {
+        text += line + " ";
+    }
+    EXPECT_NE(std::string::npos, text.find(std::string("Any keyword but the ") +
+                                           kNumbers[std::size(COMMANDS)] + " prints"))
+        << "docs/plane.md does not say: Any keyword but the " << kNumbers[std::size(COMMANDS)];
+
+    const std::set<std::string> ran = keywordsOfTranscripts();
+    std::string cases;
+    for (const std::string& line : linesOf("tests/comando_test.cpp")) {
+        cases += line + "\n";
+    }
+    for (const CommandForm& c : COMMANDS) {
+        const std::string keyword(c.keyword);
+        EXPECT_TRUE(ran.contains(keyword)) << "no transcript in tests/sessions runs " << keyword;
+        EXPECT_NE(std::string::npos, cases.find("\"" + keyword + " "))
+            << "tests/comando_test.cpp has no case of " << keyword;
     }
 }
 

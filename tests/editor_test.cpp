@@ -145,3 +145,31 @@ TEST_F(Editor, DropsThePasteAtCtrlCTypedWhileItRuns)
     pty.type("\004");
     EXPECT_EQ("<end>", nextLine(*in));
 }
+
+// SIGINT while a paste's lines are taken drops the rest of the paste, and at the batch prompt
+// the batch, as Ctrl-C typed there does: the next line is read from the keys after it.
+TEST_F(Editor, DropsThePasteAtSigintWhileItRuns)
+{
+    in->expect(Prompt::batch, "", out);
+    pty.type("\033[200~a\rb\rc\r\033[201~");
+    EXPECT_EQ("a\n", nextLine(*in));
+    pty.drawn();
+    ASSERT_EQ(0, std::raise(SIGINT));
+    EXPECT_EQ("\n", nextLine(*in));
+    EXPECT_TRUE(in->takeInterrupt());
+    in->expect(Prompt::menu, "> ", out);
+    pty.type("x\r");
+    EXPECT_EQ("x\n", nextLine(*in));
+    pty.drawn();
+    pty.type("\004");
+    EXPECT_EQ("<end>", nextLine(*in));
+}
+
+// Once the editor is closed, SIGINT does what it did before it was opened.
+TEST_F(Editor, PutsSigintBackAtItsEnd)
+{
+    in.reset();
+    struct sigaction now {};
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &now));
+    EXPECT_EQ(SIG_DFL, now.sa_handler);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <fstream>
@@ -11,12 +12,14 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "key_names.h"
 #include "line.h"
+#include "session.h"
 #include "utf8.h"
 
 using namespace std::literals;
@@ -271,6 +274,7 @@ TEST(Keys, DropsUnknownSequencesWhole)
         "\033[17~"sv,      "\033[18~"sv,  "\033[19~"sv,   "\033[20~"sv,   "\033[21~"sv,
         "\033[23~"sv,      "\033[24~"sv,  "\033[15;2~"sv, "\033[24;5~"sv,
         "\033[1 q"sv,       // with an intermediate byte
+        "\033[1/A"sv,       // with the last of them
         "\033[<0;10;5M"sv,  // a mouse report
         "\033[?2004h"sv,    // private parameters
         "\033x"sv,          // Alt and a letter the table does not have
@@ -302,10 +306,8 @@ TEST(Keys, WaitsForTheRestOfAKey)
     for (const std::string_view bytes : cases) {
         EXPECT_EQ(0u, decodeKey(bytes, KeyMode::keys, true).length) << shown(bytes);
     }
-    // The end of a paste and a character may come split across reads as well.
-    for (const std::string_view bytes : {"\033[201"sv, "\303"sv}) {
-        EXPECT_EQ(0u, decodeKey(bytes, KeyMode::pasting, true).length) << shown(bytes);
-    }
+    // A character in a paste may come split across reads as well.
+    EXPECT_EQ(0u, decodeKey("\303"sv, KeyMode::pasting, true).length);
 }
 
 // The strings and reports a terminal sends are dropped whole, however long, and the key after
@@ -338,6 +340,15 @@ TEST(Keys, DropsTerminalStringsAndReportsWhole)
         "\302\237Gi=1;OK\302\234"sv,
         "\302\236note\302\234"sv,
         "\302\230text\302\234"sv,
+        // The same as lone bytes, as a terminal set to 8-bit controls sends them; in a string, a
+        // letter with such a byte in its UTF-8 (the euro sign's 82) is a letter.
+        "\2332J"sv,
+        "\233?2004;1$y"sv,
+        "\2350;title\a"sv,
+        "\2350;\342\202\254\234"sv,
+        "\302\2350;\342\202\254\302\234"sv,
+        "\220>|XTerm(388)\033\\"sv,
+        "\237Gi=1;OK\234"sv,
     };
     for (const std::string_view bytes : cases) {
         expectWholeKey({bytes, Key::ignored});
@@ -366,6 +377,13 @@ TEST(Keys, DropsC1Controls)
         EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
         EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
     }
+    for (int control = 0x80; control <= 0x9f; ++control) {
+        const std::string bytes{static_cast<char>(control)};
+        EXPECT_EQ("<enter>", keysIn(bytes + "\r", KeyMode::keys)) << shown(bytes);
+        EXPECT_EQ("x", keysIn(bytes + "x", KeyMode::pasting)) << shown(bytes);
+        EXPECT_EQ(Key::ignored, decodeKey(bytes, KeyMode::literal, false).key) << shown(bytes);
+    }
+    EXPECT_EQ("abcd", keysIn("ab\2332Jcd"sv, KeyMode::keys));
     EXPECT_EQ("a2Jb", keysIn("a\302\2332Jb"sv, KeyMode::pasting));
     EXPECT_EQ(4u, decodeKey("\302\2332J"sv, KeyMode::literal, false).length);
     // U+00A0 and past are letters.
@@ -427,7 +445,7 @@ TEST(Keys, ReadsAPasteAsText)
         {"a\r\rb"sv, "a<enter><enter>b"},
         {"a\n\nb"sv, "a<enter><enter>b"},
         {"a\r\n\r\nb"sv, "a<enter><enter>b"},
-        {"a\033[201~"sv, "a<pasteEnd>"},
+        {"a\033[201~"sv, "a[201~"},  // the reader takes the end mark off before
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.want, keysIn(c.bytes, KeyMode::pasting)) << shown(c.bytes);
@@ -600,13 +618,41 @@ std::vector<std::string> documentedKeys()
     return names;
 }
 
-// The keys the editor and the key reader act on themselves, not through editLine: the line's end,
-// Tab, the signals' keys, Ctrl-L, Ctrl-V, the histories and the paste marks.
-constexpr Key kEditorsOwnKeys[] = {
-    Key::enter,       Key::complete,       Key::interrupt,   Key::endOrDelete,
-    Key::suspend,     Key::quit,           Key::clearScreen, Key::literalNext,
-    Key::historyBack, Key::historyForward, Key::pasteStart,  Key::pasteEnd,
-};
+// The keys the key reader acts on itself, which never reach the line: Ctrl-V and the paste marks.
+constexpr Key kReadersOwnKeys[] = {Key::literalNext, Key::pasteStart, Key::pasteEnd};
+
+// Whether the line's session does something with key: answers other than with a redraw, or
+// changes the line "a b" (the cursor after "a", "q" cut, "zz" entered before, "ab" a keyword), as
+// it is or after Up.
+bool sessionActsOn(Key key)
+{
+    constexpr std::array<std::string_view, 1> keywords = {"ab"};
+    for (const bool afterUp : {false, true}) {
+        LineSession session(keywords, Emphasis{});
+        for (const std::string_view entered : {"zz"sv, "q"sv}) {
+            session.begin(Prompt::batch);
+            session.press(Key::text, std::string(entered));
+            session.press(Key::enter);
+            session.commitLine();
+        }
+        session.begin(Prompt::batch);
+        session.press(Key::text, "q");
+        session.press(Key::killToStart);
+        session.press(Key::text, "a b");
+        session.press(Key::left);
+        session.press(Key::left);
+        if (afterUp) {
+            session.press(Key::historyBack);
+        }
+        const EditedLine before = session.line();
+        const Answer answer = session.press(key);
+        if (answer != Answer::draw || before.text != session.line().text ||
+            before.cursor != session.line().cursor) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // The marks a terminal puts around a paste, which no one types: docs/input.md tells of them in
 // its prose, not in the table.
@@ -614,7 +660,7 @@ constexpr std::string_view kPasteMarks[] = {"[200~", "[201~"};
 
 // The key table, the editor and docs/input.md's table agree both ways: every key the page names is
 // one the reader knows, every row of the table is a key the page names, and every key of the
-// table is one that editLine applies or the editor acts on itself.
+// table is one that the line's session acts on or the reader takes itself.
 TEST(Keys, TableEditorAndDocsKnowTheSameKeys)
 {
     std::set<std::string> documented;
@@ -637,13 +683,69 @@ TEST(Keys, TableEditorAndDocsKnowTheSameKeys)
         EXPECT_TRUE(mark || documented.contains(bytes))
             << shown(bytes) << " (" << keyName(row.key) << ") is not in docs/input.md's table";
 
-        EditedLine line{"ab cd", 2, "x"};
-        const bool own = std::find(std::begin(kEditorsOwnKeys), std::end(kEditorsOwnKeys),
-                                   row.key) != std::end(kEditorsOwnKeys);
-        EXPECT_TRUE(own || editLine(line, row.key))
-            << keyName(row.key) << " (" << shown(bytes) << ") is neither applied by editLine "
-            << "nor one of the editor's own keys";
+        const bool readers = std::find(std::begin(kReadersOwnKeys), std::end(kReadersOwnKeys),
+                                       row.key) != std::end(kReadersOwnKeys);
+        EXPECT_TRUE(readers || sessionActsOn(row.key))
+            << keyName(row.key) << " (" << shown(bytes) << ") is neither acted on by the line's "
+            << "session nor one of the reader's own keys";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The text of docs/input.md's section "## The keys", its lines joined by spaces.
+std::string keysSection()
+{
+    std::ifstream page(RETANGULOS_SOURCE_DIR "/docs/input.md");
+    EXPECT_TRUE(page.is_open()) << "no docs/input.md";
+    std::string text;
+    bool inSection = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.starts_with("## ")) {
+            inSection = line == "## The keys";
+        } else if (inSection) {
+            text += line + " ";
+        }
+    }
+    return text;
+}
+
+// docs/input.md's sentence on the keys that do nothing, "Alt with a letter other than b, f and d
+// (Alt-x)", names the letters that the key table has a row for with Alt, and those alone; the
+// letter of its example is no key.
+TEST(Keys, DocsNameTheAltLettersOfTheTable)
+{
+    const std::string text = keysSection();
+    const std::string lead = "Alt with a letter other than ";
+    const std::size_t start = text.find(lead);
+    ASSERT_NE(std::string::npos, start) << "docs/input.md does not say: " << lead;
+    const std::size_t example = text.find(" (Alt-", start);
+    ASSERT_NE(std::string::npos, example) << "docs/input.md gives no example after " << lead;
+    std::set<char> documented;
+    std::istringstream listed(text.substr(start + lead.size(), example - start - lead.size()));
+    for (std::string word; listed >> word;) {
+        if (word.ends_with(',')) {
+            word.pop_back();
+        }
+        if (word != "and") {
+            EXPECT_EQ(1u, word.size()) << "docs/input.md names " << word << ", not a letter";
+            documented.insert(word[0]);
+        }
+    }
+
+    std::set<char> inTable;
+    for (const KeyBinding& row : keyTable()) {
+        if (row.form.size() == 2 && row.form[0] == '\033' &&
+            std::isalpha(static_cast<unsigned char>(row.form[1])) != 0) {
+            inTable.insert(row.form[1]);
+        }
+    }
+    EXPECT_EQ(inTable, documented) << "the Alt letters of the key table, and of docs/input.md";
+    const char other = text[example + 6];
+    EXPECT_EQ(Key::ignored, decodeKey("\033"s + other, KeyMode::keys, false).key)
+        << "docs/input.md's example Alt-" << other << " is a key";
 }
 
 }  // namespace

@@ -140,6 +140,9 @@ TEST(KeyReader, ReadsWhatATerminalSentAtOnce)
          "[ab]<enter>[cd][[Dx\tz][y]<left><end of input>"},
         {"\033[200~ab\rcd\003e\033[D", 2, "<interrupt><end of input>"},
         {"\033[200~ab\003cd\rx\033[201~y", 3, "<interrupt>[y]<end of input>"},
+        // Ctrl-C just before the end mark is in the paste; just after it, a key after the paste.
+        {"\033[200~ab\003\033[201~y", 3, "<interrupt>[y]<end of input>"},
+        {"\033[200~ab\033[201~\003y", 4, "[ab]<interrupt>[y]<end of input>"},
         {"\026\001ab\026\033", 4, "[\001][ab][\033]<end of input>"},
     };
     for (const Case& c : cases) {
@@ -198,6 +201,35 @@ TEST(KeyReader, WaitsForTheRestOfWhatACutSplit)
         std::thread rest = terminal.sendCut(c.first, c.then);
         EXPECT_EQ(c.want, keys(reader, 3)) << testing::PrintToString(c.first);
         rest.join();
+    }
+}
+
+// Between two lines of a paste, what was typed meanwhile is looked at: Ctrl-Z and Ctrl-\ are
+// given at once and the paste goes on; Ctrl-C is given, drops the rest of the paste and what was
+// typed before it, and stays the next key; anything else waits for the paste's end.
+TEST(KeyReader, GivesAKeyTypedBetweenPastedLinesAtOnce)
+{
+    struct Case {
+        std::string_view typed;
+        Key urgent;
+        std::string_view then;
+    };
+    const Case cases[] = {
+        {"\032", Key::suspend, "[b]<enter>[c]<end of input>"},
+        {"\034x", Key::quit, "[b]<enter>[c][x]<end of input>"},
+        {"x\003y", Key::interrupt, "<interrupt>[y]<end of input>"},
+        {"x", Key::ignored, "[b]<enter>[c][x]<end of input>"},
+    };
+    for (const Case& c : cases) {
+        Pipe terminal;
+        KeyReader reader(terminal.readEnd(), kLongWaits);
+        EXPECT_EQ(Key::ignored, reader.takeUrgent()) << "before any paste";
+        terminal.send("\033[200~a\rb\rc\033[201~");
+        EXPECT_EQ("[a]<enter>", keys(reader, 2));
+        terminal.send(c.typed);
+        terminal.close();
+        EXPECT_EQ(c.urgent, reader.takeUrgent()) << testing::PrintToString(std::string(c.typed));
+        EXPECT_EQ(c.then, keys(reader, 5)) << testing::PrintToString(std::string(c.typed));
     }
 }
 

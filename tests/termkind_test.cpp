@@ -71,3 +71,23 @@ TEST(TermKind, ShowsFaintTextAndMarksWhereTheTerminalCan)
         EXPECT_EQ(c.colour, got.colour) << c.term << " NO_COLOR=" << noColour;
     }
 }
+
+TEST(TermKind, HidesTheCursorWhereTheTerminalKnowsHow)
+{
+    struct Case {
+        const char* term;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true}, {"tmux-256color", true},
+        {"screen", true},         {"linux", true},
+        {"rxvt-unicode", true},   {"vt220", true},
+        {"vt520", true},          {"vt100", false},
+        {"vt102", false},         {"vt52", false},
+        {"ansi", false},          {"cons25", false},
+        {"dumb", false},          {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.hides, hidesCursor(c.term)) << c.term;
+    }
+}
