@@ -215,8 +215,10 @@ def line_fault(screen, shown):
     the screen, or None: its rows end on the cursor's row, the cursor after its last letter, all
     of it on the screen when it fits and the screen's rows full of it when it does not, and
     nothing below it but the rest of a suggestion or a form, drawn faint."""
-    columns, height = screen.size()
-    rows, (x, y) = screen.rows(), screen.cursor()
+    columns, height, x, y = (int(n) for n in screen.tmux(
+        "display-message", "-p", "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y}").split())
+    styled = screen.styled_rows()
+    rows = ["".join(text for text, _ in runs).rstrip() for runs in styled]
     want = line_rows(shown, columns)
     if x == columns and not want[-1]:
         # After the last column: tmux puts the next letter on the next row, as the line wants.
@@ -230,7 +232,6 @@ def line_fault(screen, shown):
         if row >= 0 and not (rows[row].startswith(part.rstrip()) if part is want[-1]
                              else rows[row] == part.rstrip()):
             return f"row {row} is {rows[row]!r}, not the line's {part!r}"
-    styled = screen.styled_rows()
     below = [runs for runs in styled[y + 1:] if any("faint" not in style for _, style in runs)]
     if below:
         return f"below the line the screen holds {below}"

@@ -422,6 +422,12 @@ class Screen:
         x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def pane_terminal(self):
+        """The path of the terminal the pane's shell and its programs run on."""
+        if not hasattr(self, "pane_path"):
+            self.pane_path = self.tmux("display-message", "-p", "#{pane_tty}").strip()
+        return self.pane_path
+
     def size(self):
         """The pane's columns and rows."""
         columns, rows = self.tmux("display-message", "-p", "#{pane_width} #{pane_height}").split()
@@ -429,7 +435,7 @@ class Screen:
 
     def unread(self):
         """The bytes the pane's terminal holds for the program that it has not read yet."""
-        fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
+        fd = os.open(self.pane_terminal(),
                      os.O_RDWR | os.O_NOCTTY)
         try:
             return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
@@ -437,7 +443,7 @@ class Screen:
             os.close(fd)
 
     def modes(self):
-        fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
+        fd = os.open(self.pane_terminal(),
                      os.O_RDWR | os.O_NOCTTY)
         try:
             return termios.tcgetattr(fd)[3] & LOCAL_MODES
@@ -487,7 +493,7 @@ class Screen:
         the pane's terminal after it comes back from tmux once all before it is drawn."""
         self.titles = getattr(self, "titles", 0) + 1
         title = f"drawn-{self.titles}"
-        fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
+        fd = os.open(self.pane_terminal(),
                      os.O_WRONLY | os.O_NOCTTY)
         try:
             os.write(fd, f"\x1b]2;{title}\x07".encode())
