@@ -20,7 +20,7 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 from terminal_harness import (BATCH_PROMPT, PROMPT, SHELL_PROMPT, Screen, bytes_written,
                               checks_into, children, drawn_after, last_row, need_proc,
                               program_folder, quit_screen, run, wait_drawn, wait_until,
-                              waits_for_input)
+                              waits_for_input, waits_for_key)
 
 CHECKS = {}
 check = checks_into(CHECKS)
@@ -183,13 +183,14 @@ def narrowed_and_widened(program):
 
 def settle(screen, pid, what):
     """Waits until the program has drawn all it will for what it was sent: once it has taken
-    everything the terminal holds for it (an answer to a query among it) and waits for a key,
-    two round trips through tmux in a row in which it wrote nothing. (tmux sends its answer to a
+    everything the terminal holds for it (an answer to a query among it) and waits for a key with
+    no time limit (not for an answer that may not come), two round trips through tmux in a row in
+    which it wrote nothing. (tmux sends its answer to a
     query when its loop comes to it: after the first round trip it may still be on its way.)"""
     def quiet():
         before = bytes_written(pid)
         screen.take_output()
-        return bytes_written(pid) == before and screen.unread() == 0 and waits_for_input(pid)
+        return bytes_written(pid) == before and screen.unread() == 0 and waits_for_key(pid)
     wait_twice(quiet, f"the program to be done drawing {what}")
 
 
@@ -418,8 +419,8 @@ class LinkedProgram:
             before = bytes_written(self.pid)
             self.screen.take_output()
             return bytes_written(self.pid) == before and self.screen.unread() == 0 and \
-                self.held() == 0 and waits_for_input(self.link) and \
-                terminal_unread(self.terminal) == 0 and waits_for_input(self.pid)
+                self.held() == 0 and waits_for_key(self.link) and \
+                terminal_unread(self.terminal) == 0 and waits_for_key(self.pid)
         wait_twice(quiet, f"the program behind the link to be done drawing {what}")
 
 

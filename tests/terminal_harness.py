@@ -87,6 +87,13 @@ SYSTEM_CALLS = {"x86_64": {0: "read", 1: "write", 7: "poll", 23: "select", 270: 
 def waiting_in(pid):
     """The system call the process is in, by name, and its first argument as /proc shows it (the
     file descriptor of a read or a write), or None when it runs, has ended, or is in another."""
+    call = system_call(pid)
+    return call[:2] if call else None
+
+
+def system_call(pid):
+    """The system call the process is in, by name, and its arguments as /proc shows them, or
+    None when it runs, has ended, or is in another."""
     known = SYSTEM_CALLS.get(os.uname().machine)
     if known is None or not os.path.exists("/proc/self/syscall"):
         raise Skipped("this system does not show what a process waits in (/proc/PID/syscall)")
@@ -99,7 +106,7 @@ def waiting_in(pid):
         return None
     if len(shown) < 2 or not shown[0].isdigit() or int(shown[0]) not in known:
         return None
-    return known[int(shown[0])], shown[1]
+    return (known[int(shown[0])], *shown[1:])
 
 
 def waits_for_input(pid):
@@ -107,6 +114,24 @@ def waits_for_input(pid):
     call = waiting_in(pid)
     return process_state(pid) == "S" and call is not None and \
         (call[0] in ("poll", "ppoll", "select", "pselect6") or call == ("read", "0x0"))
+
+
+# Where each waiting call takes its time limit, which /proc shows as 0x0 when there is none.
+TIME_LIMITS = {"ppoll": 3, "select": 5, "pselect6": 5}
+
+
+def waits_for_key(pid):
+    """Whether the process is asleep waiting for its standard input with no time limit: it has
+    nothing left to do until something comes (a timed wait is for an answer, or a cut key)."""
+    call = system_call(pid)
+    if process_state(pid) != "S" or call is None:
+        return False
+    if call[0] == "read":
+        return call[1] == "0x0"
+    if call[0] == "poll":
+        return int(call[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF
+    limit = TIME_LIMITS.get(call[0])
+    return limit is not None and len(call) > limit and call[limit] == "0x0"
 
 
 def processes(field, value):
