@@ -19,8 +19,8 @@ import unicodedata
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 from terminal_harness import (BATCH_PROMPT, PROMPT, SHELL_PROMPT, Screen, bytes_written,
                               checks_into, children, drawn_after, last_row, need_proc,
-                              program_folder, quit_screen, run, wait_drawn, wait_until,
-                              waits_for_input, waits_for_key)
+                              program_folder, quit_screen, run, terminal_size, wait_drawn,
+                              wait_until, waits_for_input, waits_for_key)
 
 CHECKS = {}
 check = checks_into(CHECKS)
@@ -186,7 +186,11 @@ def settle(screen, pid, what):
     everything the terminal holds for it (an answer to a query among it) and waits for a key with
     no time limit (not for an answer that may not come), two round trips through tmux in a row in
     which it wrote nothing. (tmux sends its answer to a
-    query when its loop comes to it: after the first round trip it may still be on its way.)"""
+    query when its loop comes to it: after the first round trip it may still be on its way.)
+    First the pane's terminal must have been told the pane's size, or the program has not yet
+    been told of the resize at all."""
+    wait_until(screen.told_size, f"the pane's terminal to be told its size {what}")
+
     def quiet():
         before = bytes_written(pid)
         screen.take_output()
@@ -414,7 +418,12 @@ class LinkedProgram:
 
     def settle(self, what):
         """Waits until the program has drawn all it will: as settle, with nothing held by the
-        link (which then waits) and nothing unread on the program's own terminal."""
+        link (which then waits) and nothing unread on the program's own terminal, once the link
+        has handed the pane's size on to the program's terminal."""
+        wait_until(lambda: self.screen.told_size() and
+                   terminal_size(self.terminal) == self.screen.size(),
+                   f"the program's terminal behind the link to be told its size {what}")
+
         def quiet():
             before = bytes_written(self.pid)
             self.screen.take_output()

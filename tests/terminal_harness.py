@@ -458,6 +458,11 @@ class Screen:
         columns, rows = self.tmux("display-message", "-p", "#{pane_width} #{pane_height}").split()
         return int(columns), int(rows)
 
+    def told_size(self):
+        """Whether the pane's terminal has been told the pane's size: tmux hands a new size to it
+        up to a quarter of a second after the pane has it, and only then signals the program."""
+        return terminal_size(self.pane_terminal()) == self.size()
+
     def unread(self):
         """The bytes the pane's terminal holds for the program that it has not read yet."""
         fd = os.open(self.pane_terminal(),
@@ -666,6 +671,16 @@ def wait_drawn(screen, marker, want, row, column, what):
         shown, first = drawn_after(rows, marker)
         return shown == want and screen.cursor() == (column, first + row)
     screen.wait(ready, f"{what}: {want}, the cursor at column {column} of {want[row]!r}")
+
+
+def terminal_size(path):
+    """The columns and rows the terminal at path has been told it has."""
+    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
+    try:
+        rows, columns = struct.unpack("hh", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8)[:4])
+        return columns, rows
+    finally:
+        os.close(fd)
 
 
 def program_folder(program):
