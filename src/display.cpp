@@ -133,8 +133,16 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
     out += '\r';
     appendNumbered(out, reachable, 'A');
     // Rows of a line taller than the screen that the terminal pushed above its top, where no
-    // cursor goes, are left as they are, and the line goes on from them.
+    // cursor goes, are left as they are, and the line goes on from them, though never from so far
+    // down that it would end above the screen's bottom row: a line that ended on a row of its own
+    // (its last row full) loses that row when rewrapped, and then fills the screen from one of its
+    // rows already in the history.
     hidden_ = up - reachable;
+    if (hidden_ > 0 && screenRows_ > 0) {
+        const std::size_t rows = extentOf(drawnParts(), columns, drawnText_.size()).endRow + 1;
+        hidden_ = std::min(hidden_, rows > screenRows_ ? rows - screenRows_ : 0);
+        up = reachable + hidden_;
+    }
     if (place.row > 0) {
         top_ = signedRows(place.row - 1) - signedRows(up);
     } else {
@@ -174,7 +182,7 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 // that what was pushed stays a line of its own, not joined to the new drawing when it comes back
 // (tmux keeps a row that was emptied as a row of its own, but joins one that holds a letter: the
 // space makes it the same everywhere). What it holds is kept, to be erased once it is back on
-// the screen.
+// the screen. A line exactly as tall as the screen scrolls that row above the top as it is drawn.
 bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                                    std::size_t staleRows, CursorPlace place)
 {
@@ -182,7 +190,7 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
         return false;
     }
     const Extent wrapped = extentOf(drawnParts(), columns, drawnText_.size());
-    if (wrapped.endRow + 2 > screenRows_) {
+    if (wrapped.endRow + 1 > screenRows_) {
         return false;
     }
     // What stays above the screen is of the earlier drawings, and of this one where it reaches.

@@ -18,8 +18,10 @@
 
 namespace {
 
-// How long a terminal's answer to a query is waited for, in milliseconds.
-constexpr int kAnswerWaitMs = 200;
+// How long a terminal's answer to a query is waited for, in milliseconds: long enough for a slow
+// link (an answer half a second late is still the one drawn from, and a line drawn without it
+// may be left above the new one); one that answers the attributes alone ends the wait at once.
+constexpr int kAnswerWaitMs = 1000;
 
 // Lines typed at a terminal: the loop reads a key (reader.h), feeds it to the line's session
 // (session.h), carries out what the session answers, and draws the line (display.h) when no key

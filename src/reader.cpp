@@ -201,8 +201,8 @@ KeyReader::CursorAnswer KeyReader::takeCursorPlace(int waitMs)
     ++awaited_;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (CursorAnswer answer;;) {
-        if (takeAnswers(answer)) {
-            return answer;
+        if (takeAnswers(answer) || awaited_ == 0) {
+            return answer;  // 0s when the terminal answered the attributes but not the place
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               until - std::chrono::steady_clock::now())

@@ -64,9 +64,10 @@ public:
 
     // Waits up to waitMs for the terminal's answer to the query of the cursor's place just sent,
     // followed by the query of its attributes, takes it out of what was read and gives it, or 0s
-    // when none came in time. An answer is matched to its query by the attributes' answer after
-    // it: one that comes late, after a later query was sent, is dropped, now or when it comes,
-    // and a key that looks like an answer (Shift-F3 is ESC [ 1 ; 2 R) stays a key.
+    // when none came in time or the attributes were answered without it. An answer is matched to
+    // its query by the attributes' answer after it: one that comes late, after a later query was
+    // sent, is dropped, now or when it comes, and a key that looks like an answer (Shift-F3 is ESC
+    // [ 1 ; 2 R) stays a key.
     CursorAnswer takeCursorPlace(int waitMs);
 
     // Whether lines of a paste are still to be given.

@@ -246,6 +246,32 @@ TEST(Display, GoesOnFromRowsPushedAboveTheScreen)
     }
 }
 
+// The same where the narrowed line is exactly as tall as the screen: it is drawn whole, from the
+// screen's top row, the top row that went on from the pushed rows scrolled above it.
+TEST(Display, DrawsALineAsTallAsTheScreenWholeAfterRowsWerePushed)
+{
+    const std::string text(130, 'q');  // 149 cells with the prompt
+    for (const auto& [narrow, height] : {std::pair{7U, 22U}, std::pair{13U, 12U}}) {
+        Drawn drawn(80, height);
+        showOneResize(drawn);
+        Frame frame;
+        frame.prompt = "Escolha uma opcao: ";
+        frame.text = text;
+        frame.cursor = text.size();
+        drawn.draw(frame);
+        drawn.screen.resize(narrow);
+        drawn.draw(frame);
+        ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
+            << "narrowed to " << narrow << ", " << height << " rows\n"
+            << dump(drawn.screen);
+        drawn.screen.resize(80);
+        drawn.draw(frame);
+        ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
+            << "widened after " << narrow << ", " << height << " rows\n"
+            << dump(drawn.screen);
+    }
+}
+
 // Where the terminal does not answer where its cursor is, and its kind is not known, a resize
 // to each width from 1 to 200 and back leaves the output above and the line whole, on a terminal
 // that rewraps its rows and on one that cuts them; rows of the old line may stay above it.
@@ -330,6 +356,47 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
     EXPECT_EQ(2U, drawn.screen.column());
+}
+
+// A line at the screen's bottom narrowed a column at a time until it is taller than the screen:
+// while it fits it is whole, and once taller every row of the screen is one of its last rows, the
+// cursor after it on the bottom row, also where a full last row left the cursor on a row of its own
+// that the next width takes back.
+TEST(Display, FillsTheScreenWithALineTallerThanIt)
+{
+    std::string text;
+    for (std::size_t k = 0; k < 152; ++k) {
+        text += static_cast<char>('a' + k % 26);
+    }
+    Frame frame;
+    frame.prompt = "Escolha uma opcao: ";
+    frame.text = text;
+    frame.cursor = text.size();
+    const std::string shown = std::string(frame.prompt) + text;
+    Drawn drawn(80, 25);
+    showOneResize(drawn);
+    drawn.screen.feed(std::string(30, '\n'));
+    drawn.draw(frame);
+    for (std::size_t columns = 79; columns >= 1; --columns) {
+        drawn.screen.resize(columns);
+        drawn.draw(frame);
+        const std::size_t rows = shown.size() / columns + 1;
+        if (rows <= 25) {
+            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
+                << "at " << columns << " columns\n"
+                << dump(drawn.screen);
+            continue;
+        }
+        std::vector<std::string> want;
+        for (std::size_t r = rows - 25; r < rows; ++r) {
+            std::string row = shown.substr(std::min(shown.size(), r * columns), columns);
+            want.push_back(row + std::string(columns - row.size(), '.'));
+        }
+        ASSERT_EQ(want, rowsOf(drawn.screen)) << "at " << columns << " columns\n"
+                                              << dump(drawn.screen);
+        ASSERT_EQ(24U, drawn.screen.row()) << "at " << columns << " columns";
+        ASSERT_EQ(shown.size() % columns, drawn.screen.column()) << "at " << columns << " columns";
+    }
 }
 
 // A redraw writes from the first letter that changed, and erases once; a move of the cursor writes

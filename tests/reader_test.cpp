@@ -281,6 +281,21 @@ TEST(KeyReader, TakesNothingTypedAheadWithoutWaiting)
     EXPECT_EQ("[a]", keys(reader, 1));
 }
 
+// A terminal that answers the query of its attributes and not that of the cursor's place (or a
+// link that drops the latter) has answered all it will: the wait ends there, however long it was
+// to be (were it waited out, this test would hang).
+TEST(KeyReader, EndsTheWaitWhenOnlyTheAttributesAreAnswered)
+{
+    Pipe terminal;
+    KeyReader reader(terminal.readEnd(), kLongWaits);
+    terminal.send("\033[?62c");
+    const KeyReader::CursorAnswer answer = reader.takeCursorPlace(24 * 3600 * 1000);
+    EXPECT_EQ(0U, answer.row);
+    terminal.send("x");
+    terminal.close();
+    EXPECT_EQ("[x]<end of input>", keys(reader, 2));
+}
+
 // The answer to a query of the cursor's place is the last place read before the attributes'
 // answer that follows the query: a key that looks like a place (Shift-F3 is ESC [ 1 ; 2 R) stays
 // out of it, a late answer to an earlier query is dropped, now or when it comes, and an answer that

@@ -61,8 +61,16 @@ def wait_until(ready, what, poll=None):
             time.sleep(0.01)
 
 
+def need_proc(entry, what):
+    """Raises Skipped where the system does not show entry of /proc/PID (stat, status, io, fd):
+    what the checks see of a process, they see there."""
+    if not os.path.exists(f"/proc/self/{entry}"):
+        raise Skipped(f"this system does not show {what} (/proc/PID/{entry})")
+
+
 def process_state(pid):
     """The process's state letter ('R', 'S', 'T', 'Z', ...), or None once it is gone."""
+    need_proc("stat", "a process's state")
     try:
         with open(f"/proc/{pid}/stat") as stat:
             return stat.read().rsplit(")", 1)[1].split()[0]
@@ -79,6 +87,13 @@ SYSTEM_CALLS = {"x86_64": {0: "read", 1: "write", 7: "poll", 23: "select", 270: 
 def waiting_in(pid):
     """The system call the process is in, by name, and its first argument as /proc shows it (the
     file descriptor of a read or a write), or None when it runs, has ended, or is in another."""
+    call = system_call(pid)
+    return call[:2] if call else None
+
+
+def system_call(pid):
+    """The system call the process is in, by name, and its arguments as /proc shows them, or
+    None when it runs, has ended, or is in another."""
     known = SYSTEM_CALLS.get(os.uname().machine)
     if known is None or not os.path.exists("/proc/self/syscall"):
         raise Skipped("this system does not show what a process waits in (/proc/PID/syscall)")
@@ -91,7 +106,7 @@ def waiting_in(pid):
         return None
     if len(shown) < 2 or not shown[0].isdigit() or int(shown[0]) not in known:
         return None
-    return known[int(shown[0])], shown[1]
+    return (known[int(shown[0])], *shown[1:])
 
 
 def waits_for_input(pid):
@@ -101,9 +116,28 @@ def waits_for_input(pid):
         (call[0] in ("poll", "ppoll", "select", "pselect6") or call == ("read", "0x0"))
 
 
+# Where each waiting call takes its time limit, which /proc shows as 0x0 when there is none.
+TIME_LIMITS = {"ppoll": 3, "select": 5, "pselect6": 5}
+
+
+def waits_for_key(pid):
+    """Whether the process is asleep waiting for its standard input with no time limit: it has
+    nothing left to do until something comes (a timed wait is for an answer, or a cut key)."""
+    call = system_call(pid)
+    if process_state(pid) != "S" or call is None:
+        return False
+    if call[0] == "read":
+        return call[1] == "0x0"
+    if call[0] == "poll":
+        return int(call[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF
+    limit = TIME_LIMITS.get(call[0])
+    return limit is not None and len(call) > limit and call[limit] == "0x0"
+
+
 def processes(field, value):
     """The processes whose field of /proc/PID/stat after the name (1: the parent, 2: the process
     group) is value."""
+    need_proc("stat", "a process's parent and group")
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
@@ -413,8 +447,33 @@ class Screen:
         x, y = self.tmux("display-message", "-p", "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
 
+    def pane_terminal(self):
+        """The path of the terminal the pane's shell and its programs run on."""
+        if not hasattr(self, "pane_path"):
+            self.pane_path = self.tmux("display-message", "-p", "#{pane_tty}").strip()
+        return self.pane_path
+
+    def size(self):
+        """The pane's columns and rows."""
+        columns, rows = self.tmux("display-message", "-p", "#{pane_width} #{pane_height}").split()
+        return int(columns), int(rows)
+
+    def told_size(self):
+        """Whether the pane's terminal has been told the pane's size: tmux hands a new size to it
+        up to a quarter of a second after the pane has it, and only then signals the program."""
+        return terminal_size(self.pane_terminal()) == self.size()
+
+    def unread(self):
+        """The bytes the pane's terminal holds for the program that it has not read yet."""
+        fd = os.open(self.pane_terminal(),
+                     os.O_RDWR | os.O_NOCTTY)
+        try:
+            return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+        finally:
+            os.close(fd)
+
     def modes(self):
-        fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
+        fd = os.open(self.pane_terminal(),
                      os.O_RDWR | os.O_NOCTTY)
         try:
             return termios.tcgetattr(fd)[3] & LOCAL_MODES
@@ -464,7 +523,7 @@ class Screen:
         the pane's terminal after it comes back from tmux once all before it is drawn."""
         self.titles = getattr(self, "titles", 0) + 1
         title = f"drawn-{self.titles}"
-        fd = os.open(self.tmux("display-message", "-p", "#{pane_tty}").strip(),
+        fd = os.open(self.pane_terminal(),
                      os.O_WRONLY | os.O_NOCTTY)
         try:
             os.write(fd, f"\x1b]2;{title}\x07".encode())
@@ -554,6 +613,154 @@ def drawn_after(rows, marker):
 def last_row(rows):
     shown = [row for row in rows if row]
     return shown[-1] if shown else ""
+
+
+def checks_into(checks):
+    """The decorator that registers a check in checks under name; it is called with the
+    program's path."""
+    def check(name):
+        def register(function):
+            assert name not in checks, f"two checks named {name}"
+            checks[name] = function
+            return function
+        return register
+    return check
+
+
+# What checks of more than one topic stand on: the shell's job, the program's output held up, the
+# paste mode's switches and a paste, a real screen's line and its end, a long pasted batch.
+
+
+def start_under_shell(t, program):
+    """Runs the program from the shell on t; gives its process once the menu's prompt is read."""
+    t.type(command_line(program) + "\r")
+    t.expect(PROMPT)
+    pid = program_under(t)
+    wait_editor_modes(t)
+    return pid
+
+
+def blocked_writing(pid):
+    """Whether the process waits in a write to its standard output (the terminal not read)."""
+    return waiting_in(pid) == ("write", "0x1")
+
+
+def wait_blocked_writing(t):
+    """Waits, reading nothing, until the program's output is held up by the full terminal."""
+    wait_until(lambda: blocked_writing(t.process.pid), "the program's output to be held up")
+
+
+def last_switch(raw):
+    """The last bracketed-paste mode switch in raw: PASTE_ON, PASTE_OFF, or None."""
+    on, off = raw.rfind(PASTE_ON), raw.rfind(PASTE_OFF)
+    return None if on == off == -1 else PASTE_ON if on > off else PASTE_OFF
+
+
+def messages(text):
+    """The command outcome lines in text."""
+    return re.findall(r"^(?:Comando desconhecido|Erro|Retângulo)[^\n]*", text, re.M)
+
+
+def paste(text):
+    return PASTE_START + text + PASTE_END
+
+
+def wait_drawn(screen, marker, want, row, column, what):
+    """Waits until the rows after marker are want, the cursor at column in want[row]."""
+    def ready(rows):
+        shown, first = drawn_after(rows, marker)
+        return shown == want and screen.cursor() == (column, first + row)
+    screen.wait(ready, f"{what}: {want}, the cursor at column {column} of {want[row]!r}")
+
+
+def terminal_size(path):
+    """The columns and rows the terminal at path has been told it has."""
+    fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
+    try:
+        rows, columns = struct.unpack("hh", fcntl.ioctl(fd, termios.TIOCGWINSZ, b"\0" * 8)[:4])
+        return columns, rows
+    finally:
+        os.close(fd)
+
+
+def program_folder(program):
+    return os.path.dirname(os.path.abspath(program))
+
+
+def quit_screen(screen):
+    """Answers 4 at the menu and waits for the shell."""
+    screen.wait_editing()
+    screen.tmux("send-keys", "4", "Enter")
+    screen.wait(lambda rows: "Saindo..." in rows and last_row(rows) == SHELL_PROMPT.strip(),
+                "the end of the program")
+
+
+def bytes_written(pid):
+    """The bytes the process has written so far, as the kernel counts them."""
+    need_proc("io", "what a process has written")
+    try:
+        with open(f"/proc/{pid}/io") as io:
+            return int(re.search(r"^wchar: (\d+)$", io.read(), re.M).group(1))
+    except PermissionError:
+        raise Skipped("this account may not read what a process writes (/proc/PID/io)")
+    except (FileNotFoundError, ProcessLookupError):
+        raise AssertionError(f"the program ({pid}) has ended")
+
+
+def empty_world(t):
+    """Views the world, which must hold nothing; gives the rows that hold something."""
+    return [line for line in shown_view(t) if line.strip()]
+
+
+def wait_typed_held(t):
+    """Waits, reading nothing, until the terminal holds the key typed last for the program, or has
+    made it a signal (its signal keys on): the terminal takes what is typed a moment after it is
+    sent, and the program, held up in a write, cannot have read it."""
+    wait_until(lambda: not t.unsent and (t.holds_input() or local_modes(t) & termios.ISIG),
+               "the terminal to hold the key")
+
+
+def wait_reading_keys(t, start, after, settled=lambda shown: shown.endswith(PROMPT)):
+    """Waits until the program has ended, or has read all that was typed and waits for a key with
+    the screen since start settled (by default, on the menu's prompt); gives that screen. A wait
+    for the program alone could end before the terminal hands it the last bytes typed."""
+    def ready():
+        return t.process.poll() is not None or (
+            not t.unsent and t.unread() == 0 and t.asleep() and settled(t.text()[start:]))
+    try:
+        t.wait_for(ready, "the program to read keys")
+    except AssertionError:
+        raise AssertionError(f"waited {DEADLINE_SECONDS} s for the program to read keys after "
+                             f"{after}; the screen ends {t.text()[start:][-200:]!r}") from None
+    return t.text()[start:]
+
+
+# A long pasted batch: the echo of its lines alone is far more than the terminal holds.
+PASTED_LINES = 10000
+
+
+PASTED_BATCH = "".join(f"create {k % 80},{k % 20}+1,1\r" for k in range(PASTED_LINES))
+
+
+PASTED_BATCH_LINE = r"^create \d+,\d+\+1,1$"
+
+
+def type_while_pasted_run(t, pid, start, held_up, key):
+    """Types key while the program takes a paste's lines: once its output is held up, or as soon
+    as it takes them in the editor's modes; then waits, reading nothing, until the terminal holds
+    the key for the program or has made it a signal, or the program, held up in a write or
+    waiting for keys, may have taken it."""
+    if held_up:
+        t.wait_for(lambda: not t.unsent, "the paste to reach the terminal")
+        wait_until(lambda: blocked_writing(pid), "the program's output to be held up")
+        t.type(key)
+        wait_typed_held(t)
+        return
+    t.wait_for(lambda: not t.unsent and not local_modes(t) & termios.ICANON and
+               t.text()[start:].count("\n") > 100, "pasted lines taken in the editor's modes")
+    t.type(key)
+    wait_until(lambda: t.holds_input() or local_modes(t) & termios.ISIG or
+               blocked_writing(pid) or waits_for_input(pid), "the terminal to hold the key")
 
 
 def run(checks, arguments):
