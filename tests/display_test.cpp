@@ -470,3 +470,33 @@ TEST(Display, DrawsALongLineInPieces)
     drawn.draw(frame);
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame));
 }
+
+// A mark that begins on a combining mark, as a keyword after spaces or a number's end can: the
+// letter it falls inside is drawn in two, the marked part on a space of its own, and the cursor
+// stays on the cells drawn.
+TEST(Display, DrawsAMarkThatBeginsInsideALetterApart)
+{
+    const struct {
+        const char* text;
+        std::size_t markFrom;
+    } cases[] = {
+        {" \xcd\x94 ", 1},            // a space and U+0354, then a space
+        {"create 1\xcc\x81,2", 8},    // 1 and U+0301
+        {"\xe4\xb8\x96\xcc\x81", 3},  // a wide letter and U+0301
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        for (const std::size_t cursor : {text.size(), std::size_t{0}}) {
+            Drawn drawn(6, 20);
+            Frame frame;
+            frame.prompt = "> ";
+            frame.text = text;
+            frame.cursor = cursor;
+            frame.markFrom = c.markFrom;
+            drawn.draw(frame);
+            EXPECT_EQ("", wrongOnScreen(drawn.screen, frame))
+                << "'" << text << "', cursor " << cursor << "\n"
+                << dump(drawn.screen);
+        }
+    }
+}

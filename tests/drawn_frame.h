@@ -13,8 +13,10 @@
 #include "utf8.h"
 
 // The glyphs of text as the screen model draws them: each character with the marks of no width
-// after it (and a wide one after a joiner), and the byte each starts at.
-inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_view text)
+// after it (and a wide one after a joiner), and the byte each starts at. A letter that the mark's
+// start (apart, a byte of text) falls inside is drawn in two, what follows on a space of its own.
+inline std::vector<std::pair<std::string, std::size_t>> lettersOf(
+    std::string_view text, std::size_t apart = std::string_view::npos)
 {
     std::vector<std::pair<std::string, std::size_t>> letters;
     std::size_t at = 0;
@@ -23,7 +25,7 @@ inline std::vector<std::pair<std::string, std::size_t>> lettersOf(std::string_vi
         const std::string bytes(text.substr(at, c.length));
         const bool joined = !letters.empty() && modelColumns(c.code) == 2 &&
                             letters.back().first.ends_with("\u200d");
-        if ((modelColumns(c.code) == 0 || joined) && !letters.empty()) {
+        if ((modelColumns(c.code) == 0 || joined) && !letters.empty() && at != apart) {
             letters.back().first += bytes;
         } else if (modelColumns(c.code) == 0) {
             letters.emplace_back(" " + bytes, at);  // drawn on a space of its own
@@ -74,8 +76,8 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame,
         }
     }
     const auto prompt = lettersOf(frame.prompt);
-    const auto text = lettersOf(frame.text);
     const bool shaded = frame.shade != Shade::none;
+    const auto text = lettersOf(frame.text, shaded ? frame.markFrom : std::string_view::npos);
     const auto hint = shaded ? lettersOf(frame.hint) : decltype(text){};
     const std::size_t typed = prompt.size() + text.size();
     // Where old rows may be left, the line is found at a row's start among the last cells.
@@ -105,8 +107,8 @@ inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
                              const std::vector<Shown>& shown)
 {
     const auto prompt = lettersOf(frame.prompt);
-    const auto text = lettersOf(frame.text);
     const bool shaded = frame.shade != Shade::none;
+    const auto text = lettersOf(frame.text, shaded ? frame.markFrom : std::string_view::npos);
     const auto hint = shaded ? lettersOf(frame.hint) : decltype(text){};
     const std::size_t typed = prompt.size() + text.size();
     if (shown.size() < typed || shown.size() > typed + hint.size()) {
