@@ -18,8 +18,9 @@ enum class Shade { colour, plain, none };
 
 // What a redraw shows: the prompt, the typed text with the cursor at a byte of it, and beside the
 // text a hint drawn faint after it (not part of the line, cut at the row's end) and a mark on the
-// typed text from the byte markFrom to its end. All text is UTF-8; cursor and markFrom fall
-// between letters.
+// typed text from the byte markFrom to its end. All text is UTF-8; the cursor falls between
+// letters, and markFrom between characters: a mark that begins inside a letter (on a combining
+// mark) draws the marked part on a space of its own.
 struct Frame {
     std::string_view prompt;
     std::string_view text;
