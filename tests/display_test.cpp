@@ -476,6 +476,9 @@ TEST(Display, DrawsALongLineInPieces)
 // stays on the cells drawn.
 TEST(Display, DrawsAMarkThatBeginsInsideALetterApart)
 {
+    if (!utf8LocaleHere()) {
+        GTEST_SKIP() << "no UTF-8 locale here: the widths of wide letters are not known";
+    }
     const struct {
         const char* text;
         std::size_t markFrom;
