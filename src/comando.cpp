@@ -138,11 +138,9 @@ std::string_view createCommand(const char* args, World& world)
     if (world.count() >= MAX_RECTANGLES) {
         return kCreateFull;
     }
-    Rectangle* rect = createRectangle(v[0], v[1], v[2], v[3]);
-    if (rect == nullptr) {
+    if (!world.add(Rectangle{v[0], v[1], v[2], v[3]})) {
         return kCreateNoMemory;
     }
-    world.append(rect);
     return kCreated;
 }
 
