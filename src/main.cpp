@@ -150,7 +150,7 @@ void runBatch(Input& in, World& world, OutBuf& out)
 
     discardLine(in);
     printText(out, kBatchPrompt);
-    in.expect(Prompt::batch, "", out.stream());
+    in.expect(Prompt::batch, "", out);
     for (;;) {
         char* line = batchCount < MAX_COMMANDS ? batch[batchCount] : refused;
         if (!readLine(in, line, COMMAND_SIZE) || line[0] == '\n') {
@@ -177,7 +177,7 @@ void runBatch(Input& in, World& world, OutBuf& out)
 [[gnu::flatten]] int runMenuStep(Input& in, Shell& shell, OutBuf& out)
 {
     printText(out, kMenu);
-    in.expect(Prompt::menu, kMenuPrompt, out.stream());
+    in.expect(Prompt::menu, kMenuPrompt, out);
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
@@ -322,7 +322,7 @@ int main(int argc, char* argv[])
         }
         if (in == nullptr) {
             enlargePipe(STDOUT_FILENO);
-            in = std::make_unique<FdInput>(STDIN_FILENO, out);
+            in = std::make_unique<PipedInput>(STDIN_FILENO, out);
         }
         status = runShell(*in, outBuf);
         readError = in->readError();
