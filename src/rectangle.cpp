@@ -75,7 +75,9 @@ World::World(Rectangle* const rectangles[], int rectangleCount)
 
 World::~World()
 {
-    clear();
+    for (int k = 0; k < count_; ++k) {
+        freeRectangle(entries_[k]);
+    }
     for (int k = 0; k < spareCount_; ++k) {
         freeRectangle(spares_[k]);
     }
