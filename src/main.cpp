@@ -47,6 +47,13 @@ enum class Answer { number, outOfRange, notANumber, end };
 // number outside the 32-bit range is reported as such.
 Answer readAnswer(Input& in, int& answer)
 {
+    // Nearly every answer is one digit at the start of its line: read at once, as the loop reads
+    // it, the newline left for the line's end.
+    if (in.available() >= 2 && digitValue(in.data()[0]) <= 9 && in.data()[1] == '\n') {
+        answer = in.data()[0] - '0';
+        in.skip(1);
+        return Answer::number;
+    }
     while (isFormatSpace(in.peek())) {
         in.skip(1);
     }
