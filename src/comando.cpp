@@ -138,11 +138,9 @@ std::string_view createCommand(const char* args, World& world)
     if (world.count() >= MAX_RECTANGLES) {
         return kCreateFull;
     }
-    Rectangle* rect = createRectangle(v[0], v[1], v[2], v[3]);
-    if (rect == nullptr) {
+    if (!world.add(Rectangle{v[0], v[1], v[2], v[3]})) {
         return kCreateNoMemory;
     }
-    world.append(rect);
     return kCreated;
 }
 
@@ -166,9 +164,11 @@ bool mergeCommand(const char* args, bool merge, World& world, OutBuf& out)
         printText(out, kMergeFormat);
         return true;
     }
+    // The second point is looked for only once the first has found a rectangle: most points
+    // typed find none.
     const int first = buscarRetanguloPorCoordenadas(world, v[0], v[1]);
-    const int second = buscarRetanguloPorCoordenadas(world, v[2], v[3]);
-    if (first < 0 || second < 0) {
+    const int second = first < 0 ? -1 : buscarRetanguloPorCoordenadas(world, v[2], v[3]);
+    if (second < 0) {
         printText(out, kMergeNotFound);
         return false;
     }

@@ -28,7 +28,17 @@ public:
 
     // Tells the source which prompt the next line answers, and hands it the prompt's text, which
     // ends no line: shown as the shell's other output on out (piped, or where the terminal edits
-    // the line itself), or kept by the line editor to draw with the line.
+    // the line itself), or kept by the line editor to draw with the line. A source whose prompts
+    // are always the shell's other output has them appended to out here, without showPrompt.
+    void expect(Prompt prompt, std::string_view text, OutBuf& out)
+    {
+        prompt_ = prompt;
+        if (promptsAreOutput_) {
+            out.append(text);
+        } else {
+            showPrompt(text, out.stream());
+        }
+    }
     void expect(Prompt prompt, std::string_view text, std::ostream& out)
     {
         prompt_ = prompt;
@@ -70,6 +80,9 @@ protected:
         end_ = end;
     }
     Prompt expected() const { return prompt_; }
+    // Has expect append every prompt to the output itself, as Input's own showPrompt would show
+    // it: for a source that never overrides showPrompt.
+    void takePromptsAsOutput() { promptsAreOutput_ = true; }
     // Ends the batch being typed as an empty line would, and marks it dropped.
     void dropBatch()
     {
@@ -90,6 +103,7 @@ private:
     const char* end_ = nullptr;
     bool ended_ = false;
     Prompt prompt_ = Prompt::menu;
+    bool promptsAreOutput_ = false;
     bool interrupted_ = false;
     int readError_ = 0;
 };
@@ -133,6 +147,12 @@ private:
     int fd_;
     std::ostream& out_;
     char buffer_[1 << 16];
+};
+
+// Input piped or read from a file: FdInput, its prompts the shell's other output.
+class PipedInput final : public FdInput {
+public:
+    PipedInput(int fd, std::ostream& out) : FdInput(fd, out) { takePromptsAsOutput(); }
 };
 
 // Makes fd's pipe, if it is one, hold more, for a long scripted run's output.

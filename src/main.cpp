@@ -47,6 +47,13 @@ enum class Answer { number, outOfRange, notANumber, end };
 // number outside the 32-bit range is reported as such.
 Answer readAnswer(Input& in, int& answer)
 {
+    // Nearly every answer is one digit at the start of its line: read at once, as the loop reads
+    // it, the newline left for the line's end.
+    if (in.available() >= 2 && digitValue(in.data()[0]) <= 9 && in.data()[1] == '\n') {
+        answer = in.data()[0] - '0';
+        in.skip(1);
+        return Answer::number;
+    }
     while (isFormatSpace(in.peek())) {
         in.skip(1);
     }
@@ -150,7 +157,7 @@ void runBatch(Input& in, World& world, OutBuf& out)
 
     discardLine(in);
     printText(out, kBatchPrompt);
-    in.expect(Prompt::batch, "", out.stream());
+    in.expect(Prompt::batch, "", out);
     for (;;) {
         char* line = batchCount < MAX_COMMANDS ? batch[batchCount] : refused;
         if (!readLine(in, line, COMMAND_SIZE) || line[0] == '\n') {
@@ -177,7 +184,7 @@ void runBatch(Input& in, World& world, OutBuf& out)
 [[gnu::flatten]] int runMenuStep(Input& in, Shell& shell, OutBuf& out)
 {
     printText(out, kMenu);
-    in.expect(Prompt::menu, kMenuPrompt, out.stream());
+    in.expect(Prompt::menu, kMenuPrompt, out);
     int answer = 0;
     switch (readAnswer(in, answer)) {
         case Answer::end:
@@ -322,7 +329,7 @@ int main(int argc, char* argv[])
         }
         if (in == nullptr) {
             enlargePipe(STDOUT_FILENO);
-            in = std::make_unique<FdInput>(STDIN_FILENO, out);
+            in = std::make_unique<PipedInput>(STDIN_FILENO, out);
         }
         status = runShell(*in, outBuf);
         readError = in->readError();

@@ -73,6 +73,41 @@ World::World(Rectangle* const rectangles[], int rectangleCount)
     std::copy(rectangles, rectangles + rectangleCount, entries_);
 }
 
+World::~World()
+{
+    for (int k = 0; k < count_; ++k) {
+        freeRectangle(entries_[k]);
+    }
+    for (int k = 0; k < spareCount_; ++k) {
+        freeRectangle(spares_[k]);
+    }
+}
+
+void World::letGo(Rectangle* rect)
+{
+    if (spareCount_ < MAX_RECTANGLES) {
+        spares_[spareCount_++] = rect;
+    } else {
+        freeRectangle(rect);
+    }
+}
+
+bool World::add(const Rectangle& rect)
+{
+    Rectangle* record = nullptr;
+    if (spareCount_ > 0) {
+        record = spares_[--spareCount_];
+        *record = rect;
+    } else {
+        record = createRectangle(rect.x, rect.y, rect.width, rect.height);
+        if (record == nullptr) {
+            return false;
+        }
+    }
+    append(record);
+    return true;
+}
+
 void World::append(Rectangle* rect)
 {
     assert(count_ < MAX_RECTANGLES && rect != nullptr && liesInPlane(*rect));
@@ -96,7 +131,7 @@ void World::set(int k, const Rectangle& rect)
 void World::remove(int k)
 {
     assert(k >= 0 && k < count_);
-    freeRectangle(entries_[k]);
+    letGo(entries_[k]);
     std::copy(entries_ + k + 1, entries_ + count_, entries_ + k);
     const WorldLanes empty;
     for (Lane WorldLanes::*side :
@@ -161,7 +196,7 @@ bool World::fall()
 void World::clear()
 {
     for (int k = 0; k < count_; ++k) {
-        freeRectangle(entries_[k]);
+        letGo(entries_[k]);
     }
     count_ = 0;
     lanes_ = WorldLanes{};

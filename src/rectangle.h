@@ -42,14 +42,15 @@ struct WorldLanes {
 };
 
 // The world list together with its lanes and whether it is settled, changed only through its
-// own operations, so that the lanes always match the list. It owns its rectangles.
+// own operations, so that the lanes always match the list. It owns its rectangles, and keeps up to
+// MAX_RECTANGLES of the records it lets go of, to fill again before it asks for a new one.
 class World {
 public:
     World() = default;
     // Takes over the entries of a valid world list; handBack() hands them back. The tests' plain
     // forms of the commands lend a list to a World so.
     World(Rectangle* const rectangles[], int rectangleCount);
-    ~World() { clear(); }
+    ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -60,14 +61,17 @@ public:
 
     // Appends rect, a new record inside the plane, when there is room.
     void append(Rectangle* rect);
+    // Appends a rectangle inside the plane, when there is room, in a record let go of before or,
+    // when there is none, a new one. Returns false, the world unchanged, when no memory can be had.
+    bool add(const Rectangle& rect);
     // Gives entry k the place and size of rect, which lies inside the plane.
     void set(int k, const Rectangle& rect);
-    // Releases entry k; later entries move down one place.
+    // Lets go of entry k; later entries move down one place.
     void remove(int k);
     // The gravity pass; returns whether any rectangle moved. A world that has not changed since
     // a pass left it settled is not looked at again.
     bool gravityPass() { return !settled_ && fall(); }
-    // Releases every entry in list order and empties the world.
+    // Lets go of every entry and empties the world.
     void clear();
     // Stores the entries in rectangles, empties the world without releasing them, and returns
     // their number.
@@ -83,9 +87,13 @@ public:
 
 private:
     bool fall();
+    // Keeps rect to be filled again, or releases it when as many are kept as a world holds.
+    void letGo(Rectangle* rect);
 
     Rectangle* entries_[MAX_RECTANGLES]{};
     int count_ = 0;
+    Rectangle* spares_[MAX_RECTANGLES]{};
+    int spareCount_ = 0;
     WorldLanes lanes_;
     bool settled_ = true;
     mutable int keptPairs_ = -1;

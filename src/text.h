@@ -116,7 +116,7 @@ inline bool isFormatSpace(int c)
 }
 
 // The digit's value, or a number above 9 for any other character (or -1, the end of input).
-inline unsigned digitValue(int c)
+constexpr unsigned digitValue(int c)
 {
     return static_cast<unsigned>(c - '0');
 }
@@ -182,6 +182,31 @@ inline bool scanInt(const char*& p, int& value)
     return true;
 }
 
+// Reads one "%d" at p as scanInt does, then Separator, the very next character, and leaves p
+// after it. A number of one or two digits that the separator follows at once is read with the
+// separator in a test or two: it is all that scanInt would read there, since the separator is no
+// digit. Any other text is read by scanInt.
+template <char Separator>
+bool scanIntBefore(const char*& p, int& value)
+{
+    static_assert(digitValue(Separator) > 9);
+    const unsigned first = digitValue(p[0]);
+    if (first <= 9) [[likely]] {
+        if (p[1] == Separator) {
+            value = static_cast<int>(first);
+            p += 2;
+            return true;
+        }
+        const unsigned second = digitValue(p[1]);
+        if (second <= 9 && p[2] == Separator) {
+            value = static_cast<int>(first * 10 + second);
+            p += 3;
+            return true;
+        }
+    }
+    return scanInt(p, value) && *p++ == Separator;
+}
+
 // Reads text as a formatted-input pattern of "%d"s parted by the given separators would,
 // "%d,%d+%d" for <',', '+'>, each separator the very next character. Stores one value per "%d"
 // and returns whether every conversion succeeded; what follows the last one is ignored.
@@ -189,5 +214,5 @@ template <char... Separators>
 bool scanArguments(const char* text, int values[])
 {
     int* value = values;
-    return scanInt(text, *value++) && ((*text++ == Separators && scanInt(text, *value++)) && ...);
+    return (scanIntBefore<Separators>(text, *value++) && ...) && scanInt(text, *value);
 }

@@ -108,6 +108,32 @@ TEST(Allocation, FailedRecordIsReportedAndWorldUnchanged)
     // Leaks of the failed creates would be reported by the sanitizer and valgrind runs.
 }
 
+// A record the world let go of (a merge's, a reset's) is filled again by a later create, which then
+// needs no memory; once none is left, a create that finds no memory is refused as before.
+TEST(Allocation, LetGoRecordIsFilledAgain)
+{
+    StringInput in(
+        "1\ncreate 0,0+3,3\ncreate 0,3+3,3\nmerge 1,1+1,4\n\n"
+        "1\ncreate 10,0+3,3\ncreate 20,0+3,3\n\n"
+        "3\n"
+        "1\ncreate 10,0+3,3\ncreate 20,0+3,3\ncreate 30,0+3,3\n\n");
+    Shell shell;
+    startPlano(shell.canvas);
+    const World& world = shell.world;
+
+    ASSERT_NE(std::string::npos, step(in, shell, false).find("Retângulos unidos com sucesso.\n"));
+    ASSERT_EQ(1, world.count());
+
+    const std::string second = step(in, shell, true);
+    EXPECT_NE(std::string::npos, second.find(kCreated + kNoMemory)) << second;
+    EXPECT_EQ(2, world.count());
+
+    step(in, shell, true);  // the reset lets go of both records
+    const std::string third = step(in, shell, true);
+    EXPECT_NE(std::string::npos, third.find(kCreated + kCreated + kNoMemory)) << third;
+    EXPECT_EQ(2, world.count());
+}
+
 // A one-line paste costs its size: read, it is held at most twice for a moment (its blocks as they
 // came, and the one piece they are put in), then once as the key's text and once as the line,
 // which takes its line end without moving.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -62,6 +63,40 @@ TEST(Text, ScansNumbersAsFormattedInputDoes)
         if (c.ok) {
             EXPECT_EQ(c.a, values[0]) << c.text;
             EXPECT_EQ(c.b, values[1]) << c.text;
+        }
+    }
+}
+
+// Every text of up to seven characters made of digits, the separators, signs, a space and a
+// letter reads as sscanf reads "%d,%d+%d,%d": where a number of one or two digits meets its
+// separator, and where it does not.
+TEST(Text, ScansEveryShortTextAsSscanfDoes)
+{
+    constexpr char kAlphabet[] = "01,+- 9a";
+    constexpr int kLetters = sizeof kAlphabet - 1;
+    for (int length = 0; length <= 7; ++length) {
+        int combinations = 1;
+        for (int k = 0; k < length; ++k) {
+            combinations *= kLetters;
+        }
+        for (int n = 0; n < combinations; ++n) {
+            std::string text;
+            for (int k = 0, rest = n; k < length; ++k, rest /= kLetters) {
+                text += kAlphabet[rest % kLetters];
+            }
+            const std::string padded = text + ",1+1,1";  // so that four numbers can be had
+            for (const std::string& t : {text, padded}) {
+                int want[4] = {};
+                const bool wantOk = std::sscanf(t.c_str(), "%d,%d+%d,%d", &want[0], &want[1],
+                                                &want[2], &want[3]) == 4;
+                int got[4] = {};
+                ASSERT_EQ(wantOk, (scanArguments<',', '+', ','>(t.c_str(), got))) << t;
+                if (wantOk) {
+                    for (int k = 0; k < 4; ++k) {
+                        ASSERT_EQ(want[k], got[k]) << t << " value " << k;
+                    }
+                }
+            }
         }
     }
 }
