@@ -86,6 +86,13 @@ private:
     sigset_t mask_{};
 };
 
+// Stops the program's whole job, as the kernel does when a program in the background sets the
+// terminal's modes, until a shell gives the program the terminal (fd) and continues it, however
+// soon after the look at the foreground the shell does so. Returns whether the program holds the
+// foreground, or fd is not its controlling terminal; false where it was not stopped (SIGTTOU
+// ignored, or no shell could continue it), or a handler did not note the continue.
+bool stopUntilForeground(int terminal);
+
 // Stops the program with signal, its whole job when wholeJob (as the terminal's own key or a read
 // in the background stops it), signal and the termination signals at their default while it is
 // stopped, so that a termination signal ends it at once. Returns whether it was stopped and has

@@ -184,11 +184,12 @@ void TerminalHold::reacquire()
     setBracketedPaste(paste);
 }
 
-// The modes are read once the program is in the foreground: those a shell gave it then.
+// The modes are read once the program is in the foreground: those a shell gave it then. Where the
+// program could not stop itself, the kernel's stop in the call that sets the modes is left to act.
 void TerminalHold::setEditingModes()
 {
     termios now{};
-    if (!inForeground(in_) && tcgetattr(in_, &now) == 0) {
+    if (!inForeground(in_) && !stopUntilForeground(in_) && tcgetattr(in_, &now) == 0) {
         setModes(in_, now);
     }
     shellModesKept = 0;

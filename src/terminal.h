@@ -67,9 +67,8 @@ public:
     // Takes the terminal, unless it holds it already: the editing signals in place, the modes it
     // has now kept as the shell's, and the editor's set: no echo, no line editing or signal keys
     // of the terminal's own, CR and LF as typed, no flow control (Ctrl-S and Ctrl-Q are keys),
-    // output as the shell had it. From the background the kernel stops the program's whole job
-    // in the very call that sets the modes, as a read there would, until a shell gives it the
-    // terminal: a check and a stop in one step.
+    // output as the shell had it. From the background the program's whole job stops until a shell
+    // gives it the terminal (stopUntilForeground, signals.h), as a read there would stop it.
     void acquire();
     // Hands the terminal back: bracketed paste off, what out gathered written, the shell's modes
     // back (unless the program is in the background, where the shell holds the terminal in its
