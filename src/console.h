@@ -114,6 +114,8 @@ class FdOutBuf : public OutBuf {
 public:
     explicit FdOutBuf(int fd) : fd_(fd) { setp(buffer_, buffer_ + sizeof buffer_); }
 
+    // The file descriptor written to.
+    int fd() const { return fd_; }
     // The system's error number of the write that failed, or 0.
     int writeError() const { return writeError_; }
 

@@ -25,8 +25,9 @@ constexpr int kAnswerWaitMs = 1000;
 
 // Lines typed at a terminal: the loop reads a key (reader.h), feeds it to the line's session
 // (session.h), carries out what the session answers, and draws the line (display.h) when no key
-// waits. Everything bound for the terminal is gathered in one buffer (terminal.h), written once
-// before each wait for a key, and before the shell's output.
+// waits. Everything bound for the terminal, the shell's text with it, is gathered in the shell's
+// one output buffer (terminal.h), written once before each wait for a key and once the line is
+// done: the shell's text and the prompt drawn after it go in one write.
 //
 // The terminal is held (terminal.h) from the first prompt on, and handed back to the shell only
 // where the terminal's own keys are wanted: before a typed line runs (a menu answer, or the empty
@@ -39,7 +40,7 @@ constexpr int kAnswerWaitMs = 1000;
 // - the key, typed while a line is edited: nothing;
 // - its byte in a paste: the whole paste, read to its end first (reader.h);
 // - its byte typed while a paste's lines run: the rest of the paste and what was typed before it
-//   (KeyReader::takeUrgent);
+//   (KeyReader::readUrgentKey);
 // - SIGINT (kill -INT) while the program holds the terminal: the paste and everything read ahead,
 //   as the terminal drops what was typed ahead at its own Ctrl-C;
 // - SIGINT while the terminal is the shell's (the terminal's Ctrl-C while a typed batch runs or
@@ -48,9 +49,9 @@ constexpr int kAnswerWaitMs = 1000;
 // - where the terminal's own line editing serves, its Ctrl-C (cooked.h).
 class EditorInput : public Input {
 public:
-    EditorInput(int in, int out, std::ostream& shellOut, std::span<const std::string_view> keywords)
-        : out_(shellOut),
-          outFd_(out),
+    EditorInput(int in, FdOutBuf& out, std::span<const std::string_view> keywords)
+        : out_(out.stream()),
+          outFd_(out.fd()),
           suspendIgnored_(isIgnored(SIGTSTP)),
           quitIgnored_(isIgnored(SIGQUIT)),
           interrupts_(true),
@@ -80,20 +81,20 @@ protected:
         session_.setPrompt(text);
     }
 
-    // The shell's output is sent first. The menu's prompt, read past by an empty line, is asked
-    // again and so drawn again. A line dropped at the menu is read again; one dropped in a batch
-    // ends the batch as an empty line would, and the shell learns that it was dropped.
+    // The shell's output is sent with the first drawing of the line, once the terminal is held.
+    // The menu's prompt, read past by an empty line, is asked again and so drawn again. A line
+    // dropped at the menu is read again; one dropped in a batch ends the batch as an empty line
+    // would, and the shell learns that it was dropped.
     bool refill() override
     {
-        out_.flush();
         if (!out_) {
             return false;
         }
         if (!hold_.held()) {
-            if (take(Noted::interrupt)) {
+            if (consumeNote(Noted::interrupt)) {
                 reader_.dropTypedAhead();
             }
-            reader_.takeTypedAhead();
+            reader_.readTypedAhead();
             hold_.acquire();
         }
         for (;;) {
@@ -131,7 +132,7 @@ private:
     void seeToUrgentKeys()
     {
         for (;;) {
-            switch (reader_.takeUrgent()) {
+            switch (reader_.readUrgentKey()) {
                 case Key::suspend:
                     suspend(true);
                     continue;
@@ -190,18 +191,19 @@ private:
     // drawn again for the new width.
     std::optional<Answer> noted()
     {
-        if (take(Noted::stop)) {
+        if (consumeNote(Noted::stop)) {
             suspend(false);
         }
-        if (take(Noted::interrupt)) {
+        if (consumeNote(Noted::interrupt)) {
             reader_.dropTypedAhead();
             return session_.interrupt();
         }
-        if (take(Noted::resume) && hold_.lost()) {
+        if (consumeNote(Noted::resume) && hold_.lost()) {
             hold_.reacquire();
             return session_.resume();
         }
-        if (take(Noted::resize) || display_.drawnColumns() != static_cast<std::size_t>(width())) {
+        if (consumeNote(Noted::resize) ||
+            display_.drawnColumns() != static_cast<std::size_t>(width())) {
             return session_.resize();
         }
         return std::nullopt;
@@ -260,14 +262,14 @@ private:
                 display_.drawnColumns() != static_cast<std::size_t>(columns)) {
                 display_.askCursorPlace();
                 terminal_.write();
-                const KeyReader::CursorAnswer answer = reader_.takeCursorPlace(kAnswerWaitMs);
+                const KeyReader::CursorAnswer answer = reader_.awaitCursorPlace(kAnswerWaitMs);
                 if (width() != columns) {
                     continue;
                 }
                 place = {answer.row, answer.column};
             }
             draw(place, columns);
-            resized = take(Noted::resize);
+            resized = consumeNote(Noted::resize);
         }
     }
 
@@ -341,18 +343,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Input> openTerminalInput(int in, int out, std::ostream& shellOut,
+std::unique_ptr<Input> openTerminalInput(int in, FdOutBuf& out,
                                          std::span<const std::string_view> keywords)
 {
-    return std::make_unique<EditorInput>(in, out, shellOut, keywords);
+    return std::make_unique<EditorInput>(in, out, keywords);
 }
 
-std::unique_ptr<Input> openTerminalInput(std::ostream& out,
-                                         std::span<const std::string_view> keywords)
+std::unique_ptr<Input> openTerminalInput(FdOutBuf& out, std::span<const std::string_view> keywords)
 {
     if (!editingWanted()) {
         return nullptr;
     }
     editInUtf8();
-    return openTerminalInput(STDIN_FILENO, STDOUT_FILENO, out, keywords);
+    return openTerminalInput(STDIN_FILENO, out, keywords);
 }

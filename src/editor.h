@@ -4,20 +4,19 @@
 #pragma once
 
 #include <memory>
-#include <ostream>
 #include <span>
 #include <string_view>
 
 #include "console.h"
 
 // Input typed at a terminal through the line editor, when both ends are terminals and TERM names
-// one that can be drawn on (termkind.h); otherwise nullptr. Tab at the batch prompt completes the
-// given keywords. While it is open, Ctrl-C at the terminal never ends the program.
-std::unique_ptr<Input> openTerminalInput(std::ostream& out,
-                                         std::span<const std::string_view> keywords);
+// one that can be drawn on (termkind.h); otherwise nullptr. out is the shell's output, on standard
+// output: the line is drawn through it too. Tab at the batch prompt completes the given keywords.
+// While it is open, Ctrl-C at the terminal never ends the program.
+std::unique_ptr<Input> openTerminalInput(FdOutBuf& out, std::span<const std::string_view> keywords);
 
-// The same on the terminal whose input is in and output out, whatever TERM says: the keys read
-// from in, the line drawn on out, where shellOut, the shell's output, goes too (flushed before
-// each line is read).
-std::unique_ptr<Input> openTerminalInput(int in, int out, std::ostream& shellOut,
+// The same on the terminal whose input is in and whose output out writes to, whatever TERM says:
+// the keys read from in, the shell's text and the line drawn gathered in out, and written once the
+// line's first drawing is, and before each wait for a key.
+std::unique_ptr<Input> openTerminalInput(int in, FdOutBuf& out,
                                          std::span<const std::string_view> keywords);

@@ -323,7 +323,7 @@ int main(int argc, char* argv[])
     int status = runOptions(argc, argv, out);
     int readError = 0;
     if (status < 0) {
-        std::unique_ptr<Input> in = openTerminalInput(out, COMMAND_KEYWORDS);
+        std::unique_ptr<Input> in = openTerminalInput(outBuf, COMMAND_KEYWORDS);
         if (in == nullptr && isatty(STDIN_FILENO)) {
             in = std::make_unique<CookedTerminalInput>(STDIN_FILENO, out);
         }

@@ -4,6 +4,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <iterator>
 
 namespace {
@@ -78,7 +79,7 @@ bool isIgnored(int signal)
     return sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
-bool take(Noted what)
+bool consumeNote(Noted what)
 {
     if (flag(what) == 0) {
         return false;
@@ -182,7 +183,7 @@ bool stopWith(int signal, bool wholeJob)
     sigprocmask(SIG_SETMASK, holding ? &waitMask : nullptr, &held);
     static_cast<void>(wholeJob ? ::kill(0, signal) : ::raise(signal));
     sigprocmask(SIG_SETMASK, &held, nullptr);
-    const bool resumed = take(Noted::resume);
+    const bool resumed = consumeNote(Noted::resume);
     for (std::size_t k = 0; k <= std::size(kTerminations); ++k) {
         if (set[k]) {
             const int which = k < std::size(kTerminations) ? kTerminations[k] : signal;
@@ -190,6 +191,45 @@ bool stopWith(int signal, bool wholeJob)
         }
     }
     return resumed;
+}
+
+// The kernel's own stop from the background, in the call that would set the terminal's modes,
+// looks at the foreground and then sends SIGTTOU, in two steps: a shell's fg (the terminal given,
+// then SIGCONT) that lands between them is overtaken, and the program stops in the foreground,
+// with nothing to continue it. Here SIGTTOU is sent while it is held, the foreground looked at
+// after it, and the signal let in last: a fg that came before the look is seen (the rest of the
+// job, stopped by the signal meanwhile, is continued), and one after it drops the stop still held,
+// as a SIGCONT drops every stop sent before it. The continue is noted through the handler, which
+// the mask the stop is taken in lets in.
+bool stopUntilForeground(int terminal)
+{
+    if (isIgnored(SIGTTOU)) {
+        return false;
+    }
+    const StopsAtDefault stops;
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTTOU);
+    for (;;) {
+        const pid_t group = tcgetpgrp(terminal);
+        if (group == getpgrp() || group < 0) {
+            return group >= 0 || errno == ENOTTY;
+        }
+        sigset_t now;
+        sigprocmask(SIG_BLOCK, &stop, &now);
+        flag(Noted::resume) = 0;
+        static_cast<void>(::kill(0, SIGTTOU));
+        if (tcgetpgrp(terminal) == getpgrp()) {
+            static_cast<void>(::kill(0, SIGCONT));
+        }
+        sigset_t open = holding ? waitMask : now;
+        sigdelset(&open, SIGTTOU);
+        sigprocmask(SIG_SETMASK, &open, nullptr);
+        sigprocmask(SIG_SETMASK, &now, nullptr);
+        if (!consumeNote(Noted::resume)) {
+            return false;  // not stopped: no shell could continue it (an orphaned job)
+        }
+    }
 }
 
 int waitForInput(int fd, int waitMs)

@@ -17,8 +17,8 @@ bool isIgnored(int signal);
 // What the handlers note, for the program to see to when it can.
 enum class Noted { resize, resume, stop, interrupt };
 
-// Whether the signal was noted since the last time it was taken; it is forgotten then.
-bool take(Noted what);
+// Whether the signal was noted since the note was last consumed; the note is forgotten then.
+bool consumeNote(Noted what);
 
 // While it lives, SIGINT is noted (Noted::interrupt) and does nothing else, unless it was ignored,
 // which it stays; at its end it does what it did before. A read it comes in is made again when
@@ -85,6 +85,13 @@ private:
     bool set_[4] = {};
     sigset_t mask_{};
 };
+
+// Stops the program's whole job, as the kernel does when a program in the background sets the
+// terminal's modes, until a shell gives the program the terminal (fd) and continues it, however
+// soon after the look at the foreground the shell does so. Returns whether the program holds the
+// foreground, or fd is not its controlling terminal; false where it was not stopped (SIGTTOU
+// ignored, or no shell could continue it), or a handler did not note the continue.
+bool stopUntilForeground(int terminal);
 
 // Stops the program with signal, its whole job when wholeJob (as the terminal's own key or a read
 // in the background stops it), signal and the termination signals at their default while it is

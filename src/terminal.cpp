@@ -84,34 +84,20 @@ void restoreTerminalFromSignal()
 
 void TerminalOutput::append(std::string_view bytes)
 {
-    constexpr std::size_t kPiece = std::size_t{1} << 16;
-    bytes_ += bytes;
-    if (bytes_.size() >= kPiece) {
-        write();
+    if (hideCursor_ && !hidden_) {
+        buffer_.append(kHideCursor);
+        hidden_ = true;
     }
+    buffer_.append(bytes);
 }
 
 void TerminalOutput::write()
 {
-    if (bytes_.empty()) {
-        return;
+    if (hidden_) {
+        buffer_.append(kShowCursor);
+        hidden_ = false;
     }
-    if (hideCursor_) {
-        bytes_.insert(0, kHideCursor);
-        bytes_ += kShowCursor;
-    }
-    std::string_view bytes = bytes_;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;  // the terminal is gone: the reads will tell
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    bytes_.clear();
+    buffer_.stream().flush();
 }
 
 int terminalColumns(int fd)
@@ -198,11 +184,12 @@ void TerminalHold::reacquire()
     setBracketedPaste(paste);
 }
 
-// The modes are read once the program is in the foreground: those a shell gave it then.
+// The modes are read once the program is in the foreground: those a shell gave it then. Where the
+// program could not stop itself, the kernel's stop in the call that sets the modes is left to act.
 void TerminalHold::setEditingModes()
 {
     termios now{};
-    if (!inForeground(in_) && tcgetattr(in_, &now) == 0) {
+    if (!inForeground(in_) && !stopUntilForeground(in_) && tcgetattr(in_, &now) == 0) {
         setModes(in_, now);
     }
     shellModesKept = 0;

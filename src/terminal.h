@@ -7,9 +7,9 @@
 #include <termios.h>
 
 #include <optional>
-#include <string>
 #include <string_view>
 
+#include "console.h"
 #include "signals.h"
 
 // The width in columns of the terminal fd is open on; 80 where it does not tell, or tells 0.
@@ -18,28 +18,32 @@ int terminalColumns(int fd);
 // The height in rows of the terminal fd is open on, or 0 when it does not tell.
 int terminalRows(int fd);
 
-// What is bound for the terminal (the line drawn, bracketed paste's switches), gathered through a
-// pass of the editor's loop and written at once; what grows past 64 KiB (a line of megabytes
-// drawn) is written as it comes, so that it is never held whole a second time.
+// What is bound for the terminal (the shell's text, the line drawn, bracketed paste's switches),
+// gathered in the shell's own output buffer through a pass of the editor's loop and written at
+// once; what fills the buffer (a line of megabytes drawn) is written as it comes, so that it is
+// never held whole a second time. A write that fails leaves the shell's stream failed, as any
+// failed write of its text does.
 class TerminalOutput {
 public:
-    explicit TerminalOutput(int fd) : fd_(fd) {}
+    // The buffer that the shell's text is gathered in, which writes to the terminal.
+    explicit TerminalOutput(FdOutBuf& buffer) : buffer_(buffer) {}
 
     // The terminal's file descriptor.
-    int fd() const { return fd_; }
+    int fd() const { return buffer_.fd(); }
     // Adds bytes to what is gathered.
     void append(std::string_view bytes);
-    // Hides the cursor while what is gathered is written (ESC [ ?25 l before it, ESC [ ?25 h
+    // Hides the cursor while what is appended here is written (ESC [ ?25 l before it, ESC [ ?25 h
     // after it, in the same write), so that a redraw does not show it moving; for a terminal that
     // knows how (termkind.h).
     void hideCursorWhileWriting(bool hide) { hideCursor_ = hide; }
-    // Writes the bytes gathered and forgets them; a terminal that is gone takes none.
+    // Writes the bytes gathered, the shell's with them, and forgets them; a terminal that is gone
+    // takes none.
     void write();
 
 private:
-    int fd_;
-    std::string bytes_;
+    FdOutBuf& buffer_;
     bool hideCursor_ = false;
+    bool hidden_ = false;  // the cursor's hiding is gathered, and its showing is not
 };
 
 // Holding the terminal, as one thing taken from the shell and handed back to it: the editor's
@@ -63,9 +67,8 @@ public:
     // Takes the terminal, unless it holds it already: the editing signals in place, the modes it
     // has now kept as the shell's, and the editor's set: no echo, no line editing or signal keys
     // of the terminal's own, CR and LF as typed, no flow control (Ctrl-S and Ctrl-Q are keys),
-    // output as the shell had it. From the background the kernel stops the program's whole job
-    // in the very call that sets the modes, as a read there would, until a shell gives it the
-    // terminal: a check and a stop in one step.
+    // output as the shell had it. From the background the program's whole job stops until a shell
+    // gives it the terminal (stopUntilForeground, signals.h), as a read there would stop it.
     void acquire();
     // Hands the terminal back: bracketed paste off, what out gathered written, the shell's modes
     // back (unless the program is in the background, where the shell holds the terminal in its

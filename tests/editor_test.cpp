@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pty_pair.h"
 
@@ -73,7 +75,7 @@ std::string nextLine(Input& in)
     return line + "<end>";
 }
 
-// The editor on a pty pair, at the output out.
+// The editor on a pty pair, the shell's output written to it as well.
 class Editor : public testing::Test {
 protected:
     void SetUp() override
@@ -81,20 +83,21 @@ protected:
         if (!pty.opened()) {
             GTEST_SKIP() << "no pty pair here";
         }
-        in = openTerminalInput(pty.terminal(), pty.terminal(), out, kKeywords);
+        in = openTerminalInput(pty.terminal(), shellOut, kKeywords);
         ASSERT_NE(nullptr, in);
     }
     void TearDown() override { std::signal(SIGINT, SIG_DFL); }
 
     Pty pty;
-    std::ostringstream out;
+    FdOutBuf shellOut{pty.terminal()};
+    std::ostream& out = shellOut.stream();
     std::unique_ptr<Input> in;
 };
 
 }  // namespace
 
 // Keys typed at the menu's prompt are edited and the line is handed over whole; the prompt is
-// drawn with it, not written to the shell's output.
+// drawn with it, not written as the shell's text besides.
 TEST_F(Editor, EditsTheLineTypedAtThePrompt)
 {
     in->expect(Prompt::menu, "> ", out);
@@ -102,7 +105,7 @@ TEST_F(Editor, EditsTheLineTypedAtThePrompt)
     EXPECT_EQ("aXb\n", nextLine(*in));
     const std::string drawn = pty.drawn();
     EXPECT_NE(std::string::npos, drawn.find("> ")) << drawn;
-    EXPECT_EQ("", out.str());
+    EXPECT_EQ(drawn.find("> "), drawn.rfind("> ")) << drawn;
     pty.type("\004");
     EXPECT_EQ("<end>", nextLine(*in));
 }
@@ -172,4 +175,37 @@ TEST_F(Editor, PutsSigintBackAtItsEnd)
     struct sigaction now {};
     ASSERT_EQ(0, sigaction(SIGINT, nullptr, &now));
     EXPECT_EQ(SIG_DFL, now.sa_handler);
+}
+
+// The shell's text goes out with the line's first drawing after it, in one write, whether the
+// terminal was handed back to the shell for a typed line's run or is kept through a paste: the
+// output is a socket that keeps each write apart, the keys are typed on a pty pair.
+TEST(EditorOutput, WritesTheShellsTextWithTheLineDrawnAfterIt)
+{
+    Pty pty;
+    int ends[2];
+    if (!pty.opened() || ::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0) {
+        GTEST_SKIP() << "no pty pair or no packet socket here";
+    }
+    {
+        FdOutBuf shellOut(ends[0]);
+        std::unique_ptr<Input> in = openTerminalInput(pty.terminal(), shellOut, kKeywords);
+        pty.type("1\r\033[200~2\r3\r\033[201~");
+        for (const std::string_view line : {"1\n", "2\n", "3\n"}) {
+            shellOut.append("menu\n");
+            in->expect(Prompt::menu, "> ", shellOut.stream());
+            EXPECT_EQ(line, nextLine(*in));
+            std::vector<std::string> writes;
+            char bytes[1 << 16];
+            ssize_t n = 0;
+            while ((n = ::recv(ends[1], bytes, sizeof bytes, MSG_DONTWAIT)) > 0) {
+                writes.emplace_back(bytes, static_cast<std::size_t>(n));
+            }
+            ASSERT_FALSE(writes.empty()) << "before the line " << line;
+            EXPECT_EQ(0u, writes[0].find("menu\n")) << testing::PrintToString(writes[0]);
+            EXPECT_NE(std::string::npos, writes[0].find("> ")) << testing::PrintToString(writes);
+        }
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
 }

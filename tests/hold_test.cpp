@@ -52,6 +52,7 @@ protected:
     }
 
     PtyPair pty;
+    FdOutBuf shellOut{pty.terminal()};  // the shell's output, which the terminal's goes through
 
 private:
     struct sigaction winchBefore_ {};
@@ -64,7 +65,7 @@ private:
 // was gathered for the terminal written before the modes go back.
 TEST_F(Hold, TakesAndHandsBackTheModesTheSignalsAndPasteAsOne)
 {
-    TerminalOutput out(pty.terminal());
+    TerminalOutput out(shellOut);
     TerminalHold hold(pty.terminal(), out);
     hold.acquire();
     EXPECT_TRUE(hold.held());
@@ -87,7 +88,7 @@ TEST_F(Hold, TakesAndHandsBackTheModesTheSignalsAndPasteAsOne)
 TEST_F(Hold, TakesTheTerminalAgainAfterAStop)
 {
     ASSERT_TRUE(setDisposition(SIGTSTP, SIG_IGN));
-    TerminalOutput out(pty.terminal());
+    TerminalOutput out(shellOut);
     TerminalHold hold(pty.terminal(), out);
     hold.acquire();
     hold.setBracketedPaste(true);
@@ -108,11 +109,11 @@ TEST_F(Hold, TakesEightyColumnsWhereTheWidthIsNotTold)
     EXPECT_EQ(10, terminalRows(pty.terminal()));
 }
 
-// What is gathered goes in one write, the cursor hidden around it where asked; nothing gathered,
-// nothing written.
+// What is gathered goes in one write, the cursor hidden around what the terminal's side appended
+// where asked, the shell's text gathered before it first; nothing gathered, nothing written.
 TEST_F(Hold, WritesWhatIsGatheredOnceTheCursorHiddenAroundIt)
 {
-    TerminalOutput out(pty.terminal());
+    TerminalOutput out(shellOut);
     out.write();
     EXPECT_EQ("", written());
     out.append("ab");
@@ -124,4 +125,8 @@ TEST_F(Hold, WritesWhatIsGatheredOnceTheCursorHiddenAroundIt)
     out.write();
     out.write();
     EXPECT_EQ("\033[?25ld\033[?25h", written());
+    shellOut.append("menu ");
+    out.append("e");
+    out.write();
+    EXPECT_EQ("menu \033[?25le\033[?25h", written()) << "the shell's text before the drawing's";
 }
