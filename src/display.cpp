@@ -39,22 +39,42 @@ std::ptrdiff_t signedRows(std::size_t n)
     return static_cast<std::ptrdiff_t>(n);
 }
 
+// Whether the terminal, writing the line laid out as extent says, goes on from the row given into
+// the next by its own wrap (a letter past the row's end), not by a line end: tmux then keeps the
+// two rows joined, for a resize to wrap again as one, until the row is erased from its start.
+bool wrapsOn(const LineParts& parts, std::size_t columns, const Extent& extent, std::size_t row)
+{
+    const bool endsRow = extent.endColumn == 0 && extent.endRow > 0;
+    Layout layout(parts, columns);
+    Cell cell;
+    for (std::size_t k = 0; layout.next(cell) && cell.row <= row + 1; ++k) {
+        if (cell.row == row && cell.narrow && cell.column + cell.width > columns) {
+            return true;
+        }
+        if (cell.row == row + 1) {
+            return !cell.movedDown && !(endsRow && k == extent.textCells);
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // A frame is drawn in three steps: the new line laid out (layout.h) to know where its text ends
 // and where the cursor goes, the first cell that differs from what is on the screen found, and
 // from there the rest written: the cursor goes there, everything below is erased and the rest is
 // written, all in one write (pieces of 64 KiB for a line longer than that). At the screen's top
-// corner nothing is erased first: an erase from there is of the whole screen, which tmux takes for
-// a clear and scrolls into its history, the rows of the line with it; what was drawn is written
-// over, each row erased where the new drawing leaves it, and what follows erased at the end. A
-// row that the text fills to its end is left by the terminal's own wrap when more follows, and by
-// a line end when the text ends there, so that the cursor is never left past a row's last column;
-// a wide glyph that does not fit at a row's end is put on the next row after a line end too, as
-// the terminal would. A redraw that would start at a row's start writes the cell before it again,
-// so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a
-// line end) and keeps nothing of the old one after that cell. Nothing of the line is held but
-// its text: the layouts are made again from it.
+// corner the screen is not erased below at once: an erase from there is of the whole screen,
+// which tmux takes for a clear and scrolls into its history, the rows of the line with it; the
+// top row is erased alone, and the rows below from the next row's start (or, where the screen's
+// height is not known, what was drawn is written over, each row erased where the new drawing
+// leaves it, and what follows erased at the end). A row that the text fills to its end is left by
+// the terminal's own wrap when more follows, and by a line end when the text ends there, so that
+// the cursor is never left past a row's last column; a wide glyph that does not fit at a row's end
+// is put on the next row after a line end too, as the terminal would. A redraw that would start at
+// a row's start writes the cell before it again, so that the row above ends as the new drawing ends
+// it (wrapped into the next, or ended by a line end) and keeps nothing of the old one after that
+// cell. Nothing of the line is held but its text: the layouts are made again from it.
 void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std::size_t screenRows)
 {
     const std::size_t columns = columnsGiven > 0 ? static_cast<std::size_t>(columnsGiven) : 80;
@@ -85,8 +105,9 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         atTop_ = true;
         first = 0;
     }
+    const std::size_t parted = shrunk ? first : partedFrom(parts, columns, first, now);
     if (resized || shrunk || first < now.cells || first < drawn_.cells) {
-        write(out, frame, parts, columns, first, now, shrunk);
+        write(out, frame, parts, columns, parted, now, shrunk || parted < first);
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
@@ -178,11 +199,12 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
 // history, though the screen has room below: the line would then show only its rows from the
 // cursor's on. Where it fits below the screen's top row, it is drawn whole from the next row
-// instead; the top row, which goes on from the rows pushed, is left with a space and ended, so
-// that what was pushed stays a line of its own, not joined to the new drawing when it comes back
-// (tmux keeps a row that was emptied as a row of its own, but joins one that holds a letter: the
-// space makes it the same everywhere). What it holds is kept, to be erased once it is back on
-// the screen. A line exactly as tall as the screen scrolls that row above the top as it is drawn.
+// instead; the top row, which goes on from the rows pushed, is erased from its start, which
+// alone parts it from the row below in tmux (a row written over, ended by a line end or erased
+// from its middle stays joined to the next), and left with a space and ended, so that what was
+// pushed stays a line of its own, not joined to the new drawing when it comes back. What it
+// holds is kept, to be erased once it is back on the screen. A line exactly as tall as the screen
+// scrolls that row above the top as it is drawn.
 bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                                    std::size_t staleRows, CursorPlace place)
 {
@@ -199,6 +221,9 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
         stale_.clear();
     } else if (pushed <= staleRows) {
         stale_ = cellsAbove(stale_, columns, pushed);
+        if (pushed == staleRows && stale_.back() != 0) {
+            stale_.push_back(0);  // the top row is the line's first, a line of its own
+        }
     } else {
         const std::vector<std::size_t> line =
             rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows);
@@ -210,8 +235,8 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
     stale_.push_back(1);  // the space that the top row keeps
     out += '\r';
     appendNumbered(out, place.row - 1, 'A');
-    out += ' ';
     out += kEraseRow;
+    out += ' ';
     out += "\r\n";
     top_ = 1;
     hidden_ = 0;
@@ -231,6 +256,51 @@ void Display::startFresh(std::string& out)
     row_ = 0;
     column_ = 0;
     fresh_ = false;
+}
+
+// Where a redraw from the cell first starts instead: from the start of the row it starts on (the
+// row before, where first starts a row) when the line drawn went on from that row into the next
+// by the terminal's wrap and the new one does not. An erase from the row's middle would leave the
+// two rows joined (tmux), and what follows on the next row would be wrapped with it on a resize:
+// only an erase from the row's start parts them.
+std::size_t Display::partedFrom(const LineParts& parts, std::size_t columns, std::size_t first,
+                                const Extent& now) const
+{
+    if (first == 0 || drawn_.endRow == 0) {
+        return first;
+    }
+    Layout layout(parts, columns);
+    Cell cell;
+    std::size_t k = 0;
+    std::size_t row = now.endRow;
+    std::size_t column = now.endColumn;
+    while (layout.next(cell)) {
+        if (k == first) {
+            row = cell.row;
+            column = cell.column;
+            break;
+        }
+        ++k;
+        if (cell.part == Part::hint) {
+            column = cell.column + cell.width;
+        }
+    }
+    if (column == 0) {
+        if (row == 0) {
+            return first;
+        }
+        --row;
+    }
+    if (row >= drawn_.endRow || row < hidden_ || !wrapsOn(drawnParts(), columns_, drawn_, row) ||
+        wrapsOn(parts, columns, now, row)) {
+        return first;
+    }
+    Layout again(parts, columns);
+    std::size_t start = 0;
+    while (again.next(cell) && cell.row < row) {
+        ++start;
+    }
+    return start;
 }
 
 // The cells that are drawn already and stay as they are: the new line and the one drawn laid out
@@ -254,7 +324,7 @@ std::size_t Display::firstDifference(const LineParts& parts, std::size_t columns
 // Writes the line from its cell first (from the one before it when first starts a row, and from
 // the screen's top row when first is above it) to its end, and erases what is left of the old one.
 void Display::write(std::string& out, const Frame& frame, const LineParts& parts,
-                    std::size_t columns, std::size_t first, const Extent& now, bool shrunk)
+                    std::size_t columns, std::size_t first, const Extent& now, bool fromFirst)
 {
     Layout from(parts, columns);
     Cell cell;
@@ -267,7 +337,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     }
     const bool rowStart =
         have ? cell.column == 0 && cell.row > 0 : now.endColumn == 0 && now.endRow > 0;
-    if (!shrunk && first > 0 && first <= now.textCells && rowStart) {
+    if (!fromFirst && first > 0 && first <= now.textCells && rowStart) {
         --first;
         std::swap(cell, held);
         holding = have;
@@ -288,10 +358,16 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     const std::size_t r = have ? cell.row : now.endRow;
     const std::size_t c = have ? cell.column : now.endColumn;
     moveTo(out, r, c);
-    // Above the line's rows on screen is the screen's top when some are hidden.
-    const bool erased = !(atTop_ || hidden_ > 0) || r != hidden_ || c != 0;
-    if (erased) {
+    // Above the line's rows on screen is the screen's top when some are hidden. An erase below
+    // from the top corner would put the whole screen into the history (tmux): there the top row is
+    // erased alone, and the rows below it from the next row's start.
+    const bool atCorner = (atTop_ || top_ <= 0) && r == hidden_ && c == 0;
+    const bool erased = !atCorner || screenRows_ > 1;
+    if (!atCorner) {
         out += kEraseBelow;
+    } else {
+        out += kEraseRow;
+        out += erased ? "\033[B\033[J\033[A" : "";
     }
     const bool written = have;
     std::size_t lastRow = 0;

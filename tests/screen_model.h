@@ -48,6 +48,10 @@ public:
         bool padding = false;    // left blank at a row's end by a wide letter moved down
         bool faint = false;      // SGR 2
         bool underline = false;  // SGR 4
+        // Written since its row was last erased from the row's start: as tmux keeps a row, such
+        // a cell counts when the row is wrapped again, blank or not, so that an erase from the
+        // middle of a row leaves blanks that a resize wraps as it wraps letters.
+        bool touched = false;
     };
 
     ScreenModel(std::size_t columns, std::size_t rows, Resizes resizes = Resizes::rewrap)
@@ -70,6 +74,10 @@ public:
     const std::vector<Cell>& anyRow(std::size_t row) const
     {
         return row < history_.size() ? history_[row] : rows_[row - history_.size()];
+    }
+    bool anyWrapped(std::size_t row) const
+    {
+        return row < history_.size() ? historyWrapped_[row] : wrapped_[row - history_.size()];
     }
 
     // Applies bytes as the terminal would.
@@ -94,7 +102,8 @@ public:
                 continue;
             }
             if (c == '\n') {
-                wrapped_[y_] = false;
+                // tmux keeps the row joined to the next as it was: only an erase from the row's
+                // start parts them.
                 lineFeed();
                 ++at;
                 continue;
@@ -150,10 +159,11 @@ public:
         };
         std::vector<Line> lines(1);
         for (std::size_t r = 0; r < rows_.size(); ++r) {
+            // A row's cells are those written since it was last erased from its start, blank or
+            // not (tmux's used cells), all of them when it goes on into the next.
             std::size_t used = columns_;
             if (!wrapped_[r]) {
-                while (used > 0 && rows_[r][used - 1].glyph.empty() &&
-                       !rows_[r][used - 1].widePart) {
+                while (used > 0 && !rows_[r][used - 1].touched) {
                     --used;
                 }
             }
@@ -280,6 +290,7 @@ private:
             Cell& cell =
                 rows_[y_][left].widePart && left > 0 ? rows_[y_][left - 1] : rows_[y_][left];
             cell.glyph += glyph;
+            cell.touched = true;
             return;
         }
         if (pending_) {
@@ -294,9 +305,9 @@ private:
             lineFeed();
         }
         Cell& cell = rows_[y_][x_];
-        cell = Cell{glyph, false, false, faint_, underline_};
+        cell = Cell{glyph, false, false, faint_, underline_, true};
         if (width == 2 && x_ + 1 < columns_) {
-            rows_[y_][x_ + 1] = Cell{"", true, false, faint_, underline_};
+            rows_[y_][x_ + 1] = Cell{"", true, false, faint_, underline_, true};
         }
         x_ += static_cast<std::size_t>(width);
         if (x_ >= columns_) {
@@ -317,6 +328,21 @@ private:
         for (std::size_t r = 0; r < used; ++r) {
             history_.push_back(rows_[r]);
             historyWrapped_.push_back(wrapped_[r]);
+        }
+    }
+
+    // Erases row r from column from to its end as tmux does: from the row's start, the row is
+    // emptied and parted from the next; from its middle, the cells erased are blanks that still
+    // count, and the row stays joined to the next if it was.
+    void erase(std::size_t r, std::size_t from)
+    {
+        for (std::size_t k = from; k < columns_; ++k) {
+            const bool touched = from > 0 && rows_[r][k].touched;
+            rows_[r][k] = Cell{};
+            rows_[r][k].touched = touched;
+        }
+        if (from == 0) {
+            wrapped_[r] = false;
         }
     }
 
@@ -349,17 +375,11 @@ private:
                     clearIntoHistory();
                 }
                 for (std::size_t r = y_; r < rows_.size(); ++r) {
-                    for (std::size_t k = r == y_ ? x_ : 0; k < columns_; ++k) {
-                        rows_[r][k] = Cell{};
-                    }
-                    wrapped_[r] = false;
+                    erase(r, r == y_ ? x_ : 0);
                 }
                 break;
             case 'K':
-                for (std::size_t k = x_; k < columns_; ++k) {
-                    rows_[y_][k] = Cell{};
-                }
-                wrapped_[y_] = false;
+                erase(y_, x_);
                 break;
             case 'H':
                 x_ = 0;
