@@ -18,7 +18,7 @@ void CookedTerminalInput::showPrompt(std::string_view text, std::ostream& out)
 // A Ctrl-C while the program printed or ran a batch is forgotten.
 bool CookedTerminalInput::refill()
 {
-    static_cast<void>(take(Noted::interrupt));
+    static_cast<void>(consumeNote(Noted::interrupt));
     return FdInput::refill();
 }
 
@@ -26,7 +26,7 @@ bool CookedTerminalInput::refill()
 // line.
 std::optional<bool> CookedTerminalInput::afterInterrupt()
 {
-    if (!take(Noted::interrupt)) {
+    if (!consumeNote(Noted::interrupt)) {
         return std::nullopt;
     }
     out() << '\n';

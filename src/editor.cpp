@@ -39,7 +39,7 @@ constexpr int kAnswerWaitMs = 1000;
 // - the key, typed while a line is edited: nothing;
 // - its byte in a paste: the whole paste, read to its end first (reader.h);
 // - its byte typed while a paste's lines run: the rest of the paste and what was typed before it
-//   (KeyReader::takeUrgent);
+//   (KeyReader::readUrgentKey);
 // - SIGINT (kill -INT) while the program holds the terminal: the paste and everything read ahead,
 //   as the terminal drops what was typed ahead at its own Ctrl-C;
 // - SIGINT while the terminal is the shell's (the terminal's Ctrl-C while a typed batch runs or
@@ -90,10 +90,10 @@ protected:
             return false;
         }
         if (!hold_.held()) {
-            if (take(Noted::interrupt)) {
+            if (consumeNote(Noted::interrupt)) {
                 reader_.dropTypedAhead();
             }
-            reader_.takeTypedAhead();
+            reader_.readTypedAhead();
             hold_.acquire();
         }
         for (;;) {
@@ -131,7 +131,7 @@ private:
     void seeToUrgentKeys()
     {
         for (;;) {
-            switch (reader_.takeUrgent()) {
+            switch (reader_.readUrgentKey()) {
                 case Key::suspend:
                     suspend(true);
                     continue;
@@ -190,18 +190,19 @@ private:
     // drawn again for the new width.
     std::optional<Answer> noted()
     {
-        if (take(Noted::stop)) {
+        if (consumeNote(Noted::stop)) {
             suspend(false);
         }
-        if (take(Noted::interrupt)) {
+        if (consumeNote(Noted::interrupt)) {
             reader_.dropTypedAhead();
             return session_.interrupt();
         }
-        if (take(Noted::resume) && hold_.lost()) {
+        if (consumeNote(Noted::resume) && hold_.lost()) {
             hold_.reacquire();
             return session_.resume();
         }
-        if (take(Noted::resize) || display_.drawnColumns() != static_cast<std::size_t>(width())) {
+        if (consumeNote(Noted::resize) ||
+            display_.drawnColumns() != static_cast<std::size_t>(width())) {
             return session_.resize();
         }
         return std::nullopt;
@@ -260,14 +261,14 @@ private:
                 display_.drawnColumns() != static_cast<std::size_t>(columns)) {
                 display_.askCursorPlace();
                 terminal_.write();
-                const KeyReader::CursorAnswer answer = reader_.takeCursorPlace(kAnswerWaitMs);
+                const KeyReader::CursorAnswer answer = reader_.awaitCursorPlace(kAnswerWaitMs);
                 if (width() != columns) {
                     continue;
                 }
                 place = {answer.row, answer.column};
             }
             draw(place, columns);
-            resized = take(Noted::resize);
+            resized = consumeNote(Noted::resize);
         }
     }
 

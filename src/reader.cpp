@@ -100,7 +100,7 @@ KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
         }
         if (!fromPaste && awaited_ > 0) {
             CursorAnswer late;
-            static_cast<void>(takeAnswers(late));  // of a screen that changed since
+            static_cast<void>(removeAnswers(late));  // of a screen that changed since
             if (input_.empty()) {
                 continue;
             }
@@ -125,7 +125,7 @@ KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
         }
         if (decoded.key == Key::text) {
             key.key = Key::text;
-            takeText(decoded.length, mode, fromPaste, key.text);
+            cutTextRun(decoded.length, mode, fromPaste, key.text);
             return Result::key;
         }
         consume(decoded.length, fromPaste);
@@ -147,7 +147,7 @@ KeyReader::Result KeyReader::next(ReadKey& key, bool wait)
     }
 }
 
-void KeyReader::takeTypedAhead()
+void KeyReader::readTypedAhead()
 {
     // In the normal modes a read takes one line, or the end-of-file mark alone.
     if (input_.empty() && pasted_ == paste_.size()) {
@@ -172,7 +172,7 @@ void KeyReader::interrupt()
     input_.assign(1, kInterrupt);
 }
 
-Key KeyReader::takeUrgent()
+Key KeyReader::readUrgentKey()
 {
     if (!pasting()) {
         return Key::ignored;
@@ -196,12 +196,12 @@ Key KeyReader::takeUrgent()
     return key == kSuspend ? Key::suspend : Key::quit;
 }
 
-KeyReader::CursorAnswer KeyReader::takeCursorPlace(int waitMs)
+KeyReader::CursorAnswer KeyReader::awaitCursorPlace(int waitMs)
 {
     ++awaited_;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (CursorAnswer answer;;) {
-        if (takeAnswers(answer) || awaited_ == 0) {
+        if (removeAnswers(answer) || awaited_ == 0) {
             return answer;  // 0s when the terminal answered the attributes but not the place
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -220,7 +220,7 @@ KeyReader::CursorAnswer KeyReader::takeCursorPlace(int waitMs)
 // attributes, so each answer of the attributes closes the oldest query still open, and the last
 // place read since the one before is that query's; a place read before it is a key. Only the
 // answer to the latest query is given: an earlier one's is of a screen that changed since.
-bool KeyReader::takeAnswers(CursorAnswer& latest)
+bool KeyReader::removeAnswers(CursorAnswer& latest)
 {
     bool found = false;
     std::size_t place = std::string::npos;  // where the last place read since an answer is
@@ -413,7 +413,7 @@ void KeyReader::consume(std::size_t length, bool fromPaste)
 // the run, taken whole. A run that is most of what is left of the paste (a one-line paste) takes
 // the paste's memory with it, and what is left after it is copied instead: a paste is never held
 // twice. A text's memory is its own: a long one goes with it.
-void KeyReader::takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text)
+void KeyReader::cutTextRun(std::size_t length, KeyMode mode, bool fromPaste, std::string& text)
 {
     const std::string& source = fromPaste ? paste_ : input_;
     const std::size_t start = fromPaste ? pasted_ : 0;

@@ -37,11 +37,11 @@ public:
     // the rest of it is read, up to its end mark, and dropped, and Ctrl-C is the next key.
     Result next(ReadKey& key, bool wait = true);
 
-    // Takes, without waiting, what the terminal holds typed ahead while the program ran, when
+    // Reads, without waiting, what the terminal holds typed ahead while the program ran, when
     // nothing read is held: in the terminal's normal modes, a line ended by Enter, or its end of
     // file mark (Ctrl-D), which ends the input here as it would be lost once the editor sets its
     // modes.
-    void takeTypedAhead();
+    void readTypedAhead();
 
     // Drops the paste held and the bytes read ahead, as the terminal drops what was typed ahead
     // at Ctrl-C.
@@ -54,7 +54,7 @@ public:
     // sent meanwhile, and gives the first key of it that acts at once, or Key::ignored: Ctrl-C,
     // which drops the rest of the paste and what was typed before it and stays the next key;
     // Ctrl-Z and Ctrl-\, which are taken. Everything else waits for the paste's end.
-    Key takeUrgent();
+    Key readUrgentKey();
 
     // A cursor's place as the terminal answers a query of it (ESC [ row ; column R), from 1.
     struct CursorAnswer {
@@ -68,7 +68,7 @@ public:
     // its query by the attributes' answer after it: one that comes late, after a later query was
     // sent, is dropped, now or when it comes, and a key that looks like an answer (Shift-F3 is ESC
     // [ 1 ; 2 R) stays a key.
-    CursorAnswer takeCursorPlace(int waitMs);
+    CursorAnswer awaitCursorPlace(int waitMs);
 
     // Whether lines of a paste are still to be given.
     bool pasting() const { return pasted_ < paste_.size(); }
@@ -80,9 +80,9 @@ private:
     void dropPasteRest(std::size_t interrupt);
     void keep(std::vector<std::string>& blocks, std::size_t count);
     DecodedKey decodeNext(KeyMode mode, bool fromPaste) const;
-    void takeText(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
+    void cutTextRun(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
     void consume(std::size_t length, bool fromPaste);
-    bool takeAnswers(CursorAnswer& latest);
+    bool removeAnswers(CursorAnswer& latest);
 
     int fd_;
     Waits waits_;

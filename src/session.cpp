@@ -55,7 +55,7 @@ Answer LineSession::press(Key key, std::string text)
             return Answer::draw;
         }
         default:
-            if (!takeShownSuggestion(key)) {
+            if (!acceptShownSuggestion(key)) {
                 editLine(line_, key);
             }
             return Answer::draw;
@@ -63,7 +63,7 @@ Answer LineSession::press(Key key, std::string text)
 }
 
 // None is taken where the terminal shows no faint text: the user would take what is not shown.
-bool LineSession::takeShownSuggestion(Key key)
+bool LineSession::acceptShownSuggestion(Key key)
 {
     if (!emphasis_.faint || line_.cursor != line_.text.size() ||
         (key != Key::right && key != Key::end && key != Key::wordRight)) {

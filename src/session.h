@@ -73,7 +73,7 @@ public:
 
 private:
     void complete();
-    bool takeShownSuggestion(Key key);
+    bool acceptShownSuggestion(Key key);
     LineHistory& history() { return promptKind_ == Prompt::batch ? batchHistory_ : menuHistory_; }
     const LineHistory& history() const
     {

@@ -78,7 +78,7 @@ bool isIgnored(int signal)
     return sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
-bool take(Noted what)
+bool consumeNote(Noted what)
 {
     if (flag(what) == 0) {
         return false;
@@ -182,7 +182,7 @@ bool stopWith(int signal, bool wholeJob)
     sigprocmask(SIG_SETMASK, holding ? &waitMask : nullptr, &held);
     static_cast<void>(wholeJob ? ::kill(0, signal) : ::raise(signal));
     sigprocmask(SIG_SETMASK, &held, nullptr);
-    const bool resumed = take(Noted::resume);
+    const bool resumed = consumeNote(Noted::resume);
     for (std::size_t k = 0; k <= std::size(kTerminations); ++k) {
         if (set[k]) {
             const int which = k < std::size(kTerminations) ? kTerminations[k] : signal;

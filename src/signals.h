@@ -17,8 +17,8 @@ bool isIgnored(int signal);
 // What the handlers note, for the program to see to when it can.
 enum class Noted { resize, resume, stop, interrupt };
 
-// Whether the signal was noted since the last time it was taken; it is forgotten then.
-bool take(Noted what);
+// Whether the signal was noted since the note was last consumed; the note is forgotten then.
+bool consumeNote(Noted what);
 
 // While it lives, SIGINT is noted (Noted::interrupt) and does nothing else, unless it was ignored,
 // which it stays; at its end it does what it did before. A read it comes in is made again when

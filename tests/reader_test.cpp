@@ -223,12 +223,12 @@ TEST(KeyReader, GivesAKeyTypedBetweenPastedLinesAtOnce)
     for (const Case& c : cases) {
         Pipe terminal;
         KeyReader reader(terminal.readEnd(), kLongWaits);
-        EXPECT_EQ(Key::ignored, reader.takeUrgent()) << "before any paste";
+        EXPECT_EQ(Key::ignored, reader.readUrgentKey()) << "before any paste";
         terminal.send("\033[200~a\rb\rc\033[201~");
         EXPECT_EQ("[a]<enter>", keys(reader, 2));
         terminal.send(c.typed);
         terminal.close();
-        EXPECT_EQ(c.urgent, reader.takeUrgent()) << testing::PrintToString(std::string(c.typed));
+        EXPECT_EQ(c.urgent, reader.readUrgentKey()) << testing::PrintToString(std::string(c.typed));
         EXPECT_EQ(c.then, keys(reader, 5)) << testing::PrintToString(std::string(c.typed));
     }
 }
@@ -266,7 +266,7 @@ TEST(KeyReader, TakesACtrlDTypedAheadInTheNormalModesAsTheEndOfInput)
     }
     KeyReader reader(terminal.readEnd(), kLongWaits);
     terminal.type("ab\r\004");
-    reader.takeTypedAhead();
+    reader.readTypedAhead();
     terminal.makeRaw();
     terminal.type("c");
     EXPECT_EQ("[ab]<enter><end of input>", keys(reader, 3));
@@ -276,7 +276,7 @@ TEST(KeyReader, TakesNothingTypedAheadWithoutWaiting)
 {
     Pipe terminal;
     KeyReader reader(terminal.readEnd(), kLongWaits);
-    reader.takeTypedAhead();
+    reader.readTypedAhead();
     terminal.send("a");
     EXPECT_EQ("[a]", keys(reader, 1));
 }
@@ -289,7 +289,7 @@ TEST(KeyReader, EndsTheWaitWhenOnlyTheAttributesAreAnswered)
     Pipe terminal;
     KeyReader reader(terminal.readEnd(), kLongWaits);
     terminal.send("\033[?62c");
-    const KeyReader::CursorAnswer answer = reader.takeCursorPlace(24 * 3600 * 1000);
+    const KeyReader::CursorAnswer answer = reader.awaitCursorPlace(24 * 3600 * 1000);
     EXPECT_EQ(0U, answer.row);
     terminal.send("x");
     terminal.close();
@@ -323,7 +323,7 @@ TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
         KeyReader::CursorAnswer answer;
         for (const std::string& sent : c.sent) {
             terminal.send(sent);
-            answer = reader.takeCursorPlace(sent.empty() || c.row == 0 ? 10 : 60'000);
+            answer = reader.awaitCursorPlace(sent.empty() || c.row == 0 ? 10 : 60'000);
         }
         EXPECT_EQ(c.row, answer.row) << c.what;
         EXPECT_EQ(c.column, answer.column) << c.what;

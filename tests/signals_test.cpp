@@ -79,7 +79,7 @@ TEST(NotedInterrupts, PutsBackWhatSigintDidBefore)
             if (was != SIG_IGN) {
                 EXPECT_NE(was, handlerOf(SIGINT));
                 ASSERT_EQ(0, ::raise(SIGINT));
-                EXPECT_TRUE(take(Noted::interrupt));
+                EXPECT_TRUE(consumeNote(Noted::interrupt));
             }
         }
         EXPECT_EQ(was, handlerOf(SIGINT));
