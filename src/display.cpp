@@ -39,25 +39,6 @@ std::ptrdiff_t signedRows(std::size_t n)
     return static_cast<std::ptrdiff_t>(n);
 }
 
-// Whether the terminal, writing the line laid out as extent says, goes on from the row given into
-// the next by its own wrap (a letter past the row's end), not by a line end: tmux then keeps the
-// two rows joined, for a resize to wrap again as one, until the row is erased from its start.
-bool wrapsOn(const LineParts& parts, std::size_t columns, const Extent& extent, std::size_t row)
-{
-    const bool endsRow = extent.endColumn == 0 && extent.endRow > 0;
-    Layout layout(parts, columns);
-    Cell cell;
-    for (std::size_t k = 0; layout.next(cell) && cell.row <= row + 1; ++k) {
-        if (cell.row == row && cell.narrow && cell.column + cell.width > columns) {
-            return true;
-        }
-        if (cell.row == row + 1) {
-            return !cell.movedDown && !(endsRow && k == extent.textCells);
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 // A frame is drawn in three steps: the new line laid out (layout.h) to know where its text ends
@@ -66,15 +47,16 @@ bool wrapsOn(const LineParts& parts, std::size_t columns, const Extent& extent, 
 // written, all in one write (pieces of 64 KiB for a line longer than that). At the screen's top
 // corner the screen is not erased below at once: an erase from there is of the whole screen,
 // which tmux takes for a clear and scrolls into its history, the rows of the line with it; the
-// top row is erased alone, and the rows below from the next row's start (or, where the screen's
-// height is not known, what was drawn is written over, each row erased where the new drawing
-// leaves it, and what follows erased at the end). A row that the text fills to its end is left by
-// the terminal's own wrap when more follows, and by a line end when the text ends there, so that
-// the cursor is never left past a row's last column; a wide glyph that does not fit at a row's end
-// is put on the next row after a line end too, as the terminal would. A redraw that would start at
-// a row's start writes the cell before it again, so that the row above ends as the new drawing ends
-// it (wrapped into the next, or ended by a line end) and keeps nothing of the old one after that
-// cell. Nothing of the line is held but its text: the layouts are made again from it.
+// rows below the top row are erased from the next row's start (where the screen's height is
+// known), and the top row alone or, when the line goes on into it from above the screen, it is
+// written over, erased where the new drawing leaves it, as what follows is at the end. A row that
+// the text fills to its end is left by the terminal's own wrap when more follows, and by a line end
+// when the text ends there, so that the cursor is never left past a row's last column; a wide glyph
+// that does not fit at a row's end is put on the next row after a line end too, as the terminal
+// would. A redraw that would start at a row's start writes the cell before it again, so that the
+// row above ends as the new drawing ends it (wrapped into the next, or ended by a line end) and
+// keeps nothing of the old one after that cell. Nothing of the line is held but its text: the
+// layouts are made again from it.
 void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std::size_t screenRows)
 {
     const std::size_t columns = columnsGiven > 0 ? static_cast<std::size_t>(columnsGiven) : 80;
@@ -105,9 +87,10 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         atTop_ = true;
         first = 0;
     }
-    const std::size_t parted = shrunk ? first : partedFrom(parts, columns, first, now);
+    const std::size_t from =
+        shrunk ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
     if (resized || shrunk || first < now.cells || first < drawn_.cells) {
-        write(out, frame, parts, columns, parted, now, shrunk || parted < first);
+        write(out, frame, parts, columns, from, now, shrunk);
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
@@ -179,6 +162,9 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
 std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 {
     const Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    if (resizes_ == Resizes::rewrap && place.row == 1 && place.column == 1) {
+        return rowsAboveTopRow(columns, rewrapped);
+    }
     const std::size_t keptColumn = std::min(column_, columns - 1);
     Resizes seen = resizes_;
     if (place.row > 0 && place.column > 0) {
@@ -196,14 +182,34 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
                                    : std::min(rewrapped.rowsAbove, row_);
 }
 
+// A terminal that rewraps its rows (tmux) shows the last of them, as many as the screen has: the
+// cursor keeps its row when as many rows follow it, and goes up when more do (the rest of a line
+// and the empty rows below it), and when the screen cannot hold them all, its own place is above
+// the screen's top and the terminal puts it in the top corner, on a row of the line further
+// down. The rows of the line above the screen's top row, then, or above the cursor's.
+std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const
+{
+    const std::ptrdiff_t below = signedRows(screenRows_) - 1 - top_ - signedRows(drawn_.endRow);
+    const std::size_t empty = below > 0 ? static_cast<std::size_t>(below) : 0;
+    const std::size_t rows = rowsOf(
+        rewrappedAbove(drawnParts(), columns_, drawn_, columns, static_cast<std::size_t>(-1)),
+        columns);
+    if (screenRows_ == 0 || rows < rewrapped.rowsAbove + 1 ||
+        rows - rewrapped.rowsAbove + empty <= screenRows_) {
+        return rewrapped.rowsAbove;
+    }
+    return rows + empty - screenRows_;
+}
+
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
 // history, though the screen has room below: the line would then show only its rows from the
 // cursor's on. Where it fits below the screen's top row, it is drawn whole from the next row
-// instead; the top row, which goes on from the rows pushed, is erased from its start, which
-// alone parts it from the row below in tmux (a row written over, ended by a line end or erased
-// from its middle stays joined to the next), and left with a space and ended, so that what was
-// pushed stays a line of its own, not joined to the new drawing when it comes back. What it
-// holds is kept, to be erased once it is back on the screen. A line exactly as tall as the screen
+// instead; the top row, which goes on from the rows pushed, is filled with spaces, which keeps it
+// joined to them (tmux parts a row from its neighbours only when it is erased from its start, as
+// the row below then is) and makes its cells known (an erase from its middle would leave blanks
+// that tmux still counts), so that what was pushed stays a line of its own, with the spaces, not
+// joined to the new drawing when it comes back. What it holds is kept, to be erased once it is
+// back on the screen. A line exactly as tall as the screen
 // scrolls that row above the top as it is drawn.
 bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                                    std::size_t staleRows, CursorPlace place)
@@ -232,11 +238,10 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
         }
         stale_.insert(stale_.end(), line.begin(), line.end());
     }
-    stale_.push_back(1);  // the space that the top row keeps
+    stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
     out += '\r';
     appendNumbered(out, place.row - 1, 'A');
-    out += kEraseRow;
-    out += ' ';
+    out.append(columns, ' ');
     out += "\r\n";
     top_ = 1;
     hidden_ = 0;
@@ -258,49 +263,66 @@ void Display::startFresh(std::string& out)
     fresh_ = false;
 }
 
-// Where a redraw from the cell first starts instead: from the start of the row it starts on (the
-// row before, where first starts a row) when the line drawn went on from that row into the next
-// by the terminal's wrap and the new one does not. An erase from the row's middle would leave the
-// two rows joined (tmux), and what follows on the next row would be wrapped with it on a resize:
-// only an erase from the row's start parts them.
-std::size_t Display::partedFrom(const LineParts& parts, std::size_t columns, std::size_t first,
-                                const Extent& now) const
+// Where a redraw from the cell first starts instead: from the start of its row where the row
+// drawn reached further than the new one does. An erase from the row's middle leaves the cells
+// after it blank but still counted (tmux), so that a resize would wrap them as letters; only one
+// from the row's start lets them go.
+std::size_t Display::fromRowStart(const LineParts& parts, std::size_t columns, std::size_t first,
+                                  const Extent& now) const
 {
-    if (first == 0 || drawn_.endRow == 0) {
+    if (first == 0 || drawn_.cells == 0) {
         return first;
     }
     Layout layout(parts, columns);
     Cell cell;
-    std::size_t k = 0;
     std::size_t row = now.endRow;
     std::size_t column = now.endColumn;
-    while (layout.next(cell)) {
+    for (std::size_t k = 0; layout.next(cell); ++k) {
         if (k == first) {
             row = cell.row;
             column = cell.column;
             break;
         }
-        ++k;
-        if (cell.part == Part::hint) {
-            column = cell.column + cell.width;
-        }
-    }
-    if (column == 0) {
-        if (row == 0) {
-            return first;
-        }
-        --row;
-    }
-    if (row >= drawn_.endRow || row < hidden_ || !wrapsOn(drawnParts(), columns_, drawn_, row) ||
-        wrapsOn(parts, columns, now, row)) {
-        return first;
     }
     Layout again(parts, columns);
-    std::size_t start = 0;
-    while (again.next(cell) && cell.row < row) {
-        ++start;
+    std::size_t start = 0;  // the first cell of the row
+    std::size_t reach = 0;  // where the new drawing ends the row
+    bool more = false;
+    while ((more = again.next(cell)) && cell.row <= row) {
+        start += cell.row < row ? 1 : 0;
+        reach = cell.row == row ? cell.column + cell.width : reach;
     }
-    return start;
+    if (column == 0 || (more && !cell.movedDown) || reach >= columns) {
+        return first;
+    }
+    Layout was(drawnParts(), columns_);
+    std::size_t reached = 0;
+    while (was.next(cell) && cell.row <= row + 1) {
+        if (cell.row == row) {
+            reached = cell.column + cell.width;
+        } else if (cell.row == row + 1 && !cell.movedDown) {
+            reached = columns;  // the row drawn went on into the next
+        }
+    }
+    return reached > reach ? start : first;
+}
+
+// Where a redraw from the cell first starts so that the erase before it parts no rows that the
+// new drawing joins: one that starts a row writes the cell before it again (write), for the
+// terminal's wrap to join the row above to it, and where that cell starts a row of its own (a
+// wide letter filling a row of two columns, a row of one), the erase at it would part the rows
+// above, so the redraw starts before the run of such cells.
+std::size_t Display::joinedStart(const LineParts& parts, std::size_t columns,
+                                 std::size_t first) const
+{
+    Layout layout(parts, columns);
+    Cell cell;
+    std::size_t run = 0;  // the cells up to here that each start a row the row above wraps into
+    for (std::size_t k = 0; k < first && layout.next(cell); ++k) {
+        run = cell.column == 0 && cell.row > 0 && !cell.movedDown ? run + 1 : 0;
+    }
+    const bool rowStart = layout.next(cell) ? cell.column == 0 && cell.row > 0 : run > 0;
+    return rowStart && run > 0 && run < first ? first - run : first;
 }
 
 // The cells that are drawn already and stay as they are: the new line and the one drawn laid out
@@ -324,7 +346,7 @@ std::size_t Display::firstDifference(const LineParts& parts, std::size_t columns
 // Writes the line from its cell first (from the one before it when first starts a row, and from
 // the screen's top row when first is above it) to its end, and erases what is left of the old one.
 void Display::write(std::string& out, const Frame& frame, const LineParts& parts,
-                    std::size_t columns, std::size_t first, const Extent& now, bool fromFirst)
+                    std::size_t columns, std::size_t first, const Extent& now, bool shrunk)
 {
     Layout from(parts, columns);
     Cell cell;
@@ -337,7 +359,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     }
     const bool rowStart =
         have ? cell.column == 0 && cell.row > 0 : now.endColumn == 0 && now.endRow > 0;
-    if (!fromFirst && first > 0 && first <= now.textCells && rowStart) {
+    if (!shrunk && first > 0 && first <= now.textCells && rowStart) {
         --first;
         std::swap(cell, held);
         holding = have;
@@ -359,15 +381,17 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     const std::size_t c = have ? cell.column : now.endColumn;
     moveTo(out, r, c);
     // Above the line's rows on screen is the screen's top when some are hidden. An erase below
-    // from the top corner would put the whole screen into the history (tmux): there the top row is
-    // erased alone, and the rows below it from the next row's start.
+    // from the top corner would put the whole screen into the history (tmux): there the rows below
+    // the top row are erased from the next row's start, and the top row alone, or, when it goes on
+    // from rows of the line above the screen, written over, so that it stays joined to them.
     const bool atCorner = (atTop_ || top_ <= 0) && r == hidden_ && c == 0;
-    const bool erased = !atCorner || screenRows_ > 1;
+    const bool belowErased = !atCorner || screenRows_ > 1;
+    const bool erased = !atCorner || (belowErased && hidden_ == 0);
     if (!atCorner) {
         out += kEraseBelow;
     } else {
-        out += kEraseRow;
-        out += erased ? "\033[B\033[J\033[A" : "";
+        out += hidden_ == 0 ? kEraseRow : "";
+        out += belowErased ? "\033[B\033[J\033[A" : "";
     }
     const bool written = have;
     std::size_t lastRow = 0;

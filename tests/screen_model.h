@@ -147,7 +147,6 @@ public:
             return;
         }
         const std::size_t height = rows_.size();
-        const std::size_t keptRow = y_;
         rows_.insert(rows_.begin(), history_.begin(), history_.end());
         wrapped_.insert(wrapped_.begin(), historyWrapped_.begin(), historyWrapped_.end());
         y_ += history_.size();
@@ -178,7 +177,7 @@ public:
             if (r == y_ && pending_) {
                 lines.back().cursor = lines.back().cells.size();
             }
-            if (!wrapped_[r]) {
+            if (!wrapped_[r] && r + 1 < rows_.size()) {
                 lines.emplace_back();
             }
         }
@@ -220,9 +219,13 @@ public:
                     newRow();
                 }
             }
-            newRow();
+            if (n + 1 < lines.size()) {
+                newRow();
+            }
         }
-        const std::size_t shownFrom = cursorRow_ - (keptRow < cursorRow_ ? keptRow : cursorRow_);
+        // The screen shows the last rows, as many as it has (tmux's history is the rest), and the
+        // cursor stays on its letter, or goes to the screen's top corner when that went above it.
+        const std::size_t shownFrom = rows_.size() > height ? rows_.size() - height : 0;
         const auto from = static_cast<std::ptrdiff_t>(shownFrom);
         history_.assign(rows_.begin(), rows_.begin() + from);
         historyWrapped_.assign(wrapped_.begin(), wrapped_.begin() + from);
@@ -230,8 +233,9 @@ public:
         wrapped_.erase(wrapped_.begin(), wrapped_.begin() + from);
         rows_.resize(height, std::vector<Cell>(columns));
         wrapped_.resize(height);
-        x_ = cursorColumn_;
-        y_ = cursorRow_ - shownFrom;
+        const bool above = cursorRow_ < shownFrom;
+        x_ = above ? 0 : cursorColumn_;
+        y_ = above ? 0 : cursorRow_ - shownFrom;
     }
 
     // The columns of a cell's glyph.
@@ -331,9 +335,10 @@ private:
         }
     }
 
-    // Erases row r from column from to its end as tmux does: from the row's start, the row is
-    // emptied and parted from the next; from its middle, the cells erased are blanks that still
-    // count, and the row stays joined to the next if it was.
+    // Erases row r from column from to its end as tmux 3.3a was seen to: from the row's start, the
+    // row is emptied and parted from the row above and from the next (what is written on it later
+    // is a line of its own); from its middle, the cells erased are blanks that still count, and
+    // the row stays joined to its neighbours as it was.
     void erase(std::size_t r, std::size_t from)
     {
         for (std::size_t k = from; k < columns_; ++k) {
@@ -343,6 +348,11 @@ private:
         }
         if (from == 0) {
             wrapped_[r] = false;
+            if (r > 0) {
+                wrapped_[r - 1] = false;
+            } else if (!historyWrapped_.empty()) {
+                historyWrapped_.back() = false;
+            }
         }
     }
 
