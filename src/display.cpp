@@ -161,7 +161,15 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
 // The rows of the line above the cursor after a resize, as far as they can be told.
 std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 {
-    const Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    // A cursor that the rewrapped line puts at the start of a row after a full one, at the line's
+    // end, tmux keeps at the end of the full row, waiting to wrap, and answers one column past it.
+    // Without an answer it may be either: the fewer rows are taken.
+    const bool waiting =
+        place.column == columns + 1 || (place.row == 0 && drawn_.cursorCell == drawn_.cells);
+    if (waiting && rewrapped.column == 0 && rewrapped.rowsAbove > 0) {
+        rewrapped = Rewrapped{rewrapped.rowsAbove - 1, columns};
+    }
     if (resizes_ == Resizes::rewrap && place.row == 1 && place.column == 1) {
         return rowsAboveTopRow(columns, rewrapped);
     }

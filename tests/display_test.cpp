@@ -63,7 +63,7 @@ public:
     // Where the screen's cursor is, as the terminal would answer.
     CursorPlace place() const
     {
-        return {screen.row() + 1, screen.column() + 1};
+        return {screen.row() + 1, screen.answeredColumn()};
     }
 
     std::string take()

@@ -190,7 +190,9 @@ public:
         for (std::size_t n = 0; n < lines.size(); ++n) {
             for (std::size_t k = 0; k <= lines[n].cells.size(); ++k) {
                 if (k == lines[n].cursor) {
-                    if (x_ == columns_) {  // after a full row: at the next row's start
+                    // After a full row: at the next row's start, or, at the line's end, waiting to
+                    // wrap on the row's end (tmux keeps it on the line's last row).
+                    if (x_ == columns_ && k < lines[n].cells.size()) {
                         wrapped_.back() = true;
                         newRow();
                     }
@@ -234,8 +236,16 @@ public:
         rows_.resize(height, std::vector<Cell>(columns));
         wrapped_.resize(height);
         const bool above = cursorRow_ < shownFrom;
-        x_ = above ? 0 : cursorColumn_;
+        pending_ = !above && cursorColumn_ == columns_;
+        x_ = above ? 0 : pending_ ? columns_ - 1 : cursorColumn_;
         y_ = above ? 0 : cursorRow_ - shownFrom;
+    }
+
+    // The column, from 1, that the terminal answers a query of the cursor's place with: while the
+    // next letter would wrap, tmux answers one past the last column, xterm the last.
+    std::size_t answeredColumn() const
+    {
+        return x_ + (pending_ && resizes_ == Resizes::rewrap ? 2 : 1);
     }
 
     // The columns of a cell's glyph.
