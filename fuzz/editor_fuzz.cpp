@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Frame frame = session.frame();
             display.draw(
                 frame, static_cast<int>(screen.columns()),
-                answers ? CursorPlace{screen.row() + 1, screen.column() + 1} : CursorPlace{},
+                answers ? CursorPlace{screen.row() + 1, screen.answeredColumn()} : CursorPlace{},
                 screen.height());
             screen.feed(readAll(drawing[0]));
             judged = judged && widthsKnown(frame.text) && widthsKnown(frame.hint);

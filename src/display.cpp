@@ -45,16 +45,18 @@ std::ptrdiff_t signedRows(std::size_t n)
 // and where the cursor goes, the first cell that differs from what is on the screen found, and
 // from there the rest written: the cursor goes there, everything below is erased and the rest is
 // written, all in one write (pieces of 64 KiB for a line longer than that). At the screen's top
-// corner nothing is erased first: an erase from there is of the whole screen, which tmux takes for
-// a clear and scrolls into its history, the rows of the line with it; what was drawn is written
-// over, each row erased where the new drawing leaves it, and what follows erased at the end. A
-// row that the text fills to its end is left by the terminal's own wrap when more follows, and by
-// a line end when the text ends there, so that the cursor is never left past a row's last column;
-// a wide glyph that does not fit at a row's end is put on the next row after a line end too, as
-// the terminal would. A redraw that would start at a row's start writes the cell before it again,
-// so that the row above ends as the new drawing ends it (wrapped into the next, or ended by a
-// line end) and keeps nothing of the old one after that cell. Nothing of the line is held but
-// its text: the layouts are made again from it.
+// corner the screen is not erased below at once: an erase from there is of the whole screen,
+// which tmux takes for a clear and scrolls into its history, the rows of the line with it; the
+// rows below the top row are erased from the next row's start (where the screen's height is
+// known), and the top row alone or, when the line goes on into it from above the screen, it is
+// written over, erased where the new drawing leaves it, as what follows is at the end. A row that
+// the text fills to its end is left by the terminal's own wrap when more follows, and by a line end
+// when the text ends there, so that the cursor is never left past a row's last column; a wide glyph
+// that does not fit at a row's end is put on the next row after a line end too, as the terminal
+// would. A redraw that would start at a row's start writes the cell before it again, so that the
+// row above ends as the new drawing ends it (wrapped into the next, or ended by a line end) and
+// keeps nothing of the old one after that cell. Nothing of the line is held but its text: the
+// layouts are made again from it.
 void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std::size_t screenRows)
 {
     const std::size_t columns = columnsGiven > 0 ? static_cast<std::size_t>(columnsGiven) : 80;
@@ -85,8 +87,10 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         atTop_ = true;
         first = 0;
     }
+    const std::size_t from =
+        shrunk ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
     if (resized || shrunk || first < now.cells || first < drawn_.cells) {
-        write(out, frame, parts, columns, first, now, shrunk);
+        write(out, frame, parts, columns, from, now, shrunk);
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
@@ -157,7 +161,18 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
 // The rows of the line above the cursor after a resize, as far as they can be told.
 std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 {
-    const Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    // A cursor that the rewrapped line puts at the start of a row after a full one, at the line's
+    // end, tmux keeps at the end of the full row, waiting to wrap, and answers one column past it.
+    // Without an answer it may be either: the fewer rows are taken.
+    const bool waiting =
+        place.column == columns + 1 || (place.row == 0 && drawn_.cursorCell == drawn_.cells);
+    if (waiting && rewrapped.column == 0 && rewrapped.rowsAbove > 0) {
+        rewrapped = Rewrapped{rewrapped.rowsAbove - 1, columns};
+    }
+    if (resizes_ == Resizes::rewrap && place.row == 1 && place.column == 1) {
+        return rowsAboveTopRow(columns, rewrapped);
+    }
     const std::size_t keptColumn = std::min(column_, columns - 1);
     Resizes seen = resizes_;
     if (place.row > 0 && place.column > 0) {
@@ -175,14 +190,35 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
                                    : std::min(rewrapped.rowsAbove, row_);
 }
 
+// A terminal that rewraps its rows (tmux) shows the last of them, as many as the screen has: the
+// cursor keeps its row when as many rows follow it, and goes up when more do (the rest of a line
+// and the empty rows below it), and when the screen cannot hold them all, its own place is above
+// the screen's top and the terminal puts it in the top corner, on a row of the line further
+// down. The rows of the line above the screen's top row, then, or above the cursor's.
+std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const
+{
+    const std::ptrdiff_t below = signedRows(screenRows_) - 1 - top_ - signedRows(drawn_.endRow);
+    const std::size_t empty = below > 0 ? static_cast<std::size_t>(below) : 0;
+    const std::size_t rows = rowsOf(
+        rewrappedAbove(drawnParts(), columns_, drawn_, columns, static_cast<std::size_t>(-1)),
+        columns);
+    if (screenRows_ == 0 || rows < rewrapped.rowsAbove + 1 ||
+        rows - rewrapped.rowsAbove + empty <= screenRows_) {
+        return rewrapped.rowsAbove;
+    }
+    return rows + empty - screenRows_;
+}
+
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
 // history, though the screen has room below: the line would then show only its rows from the
 // cursor's on. Where it fits below the screen's top row, it is drawn whole from the next row
-// instead; the top row, which goes on from the rows pushed, is left with a space and ended, so
-// that what was pushed stays a line of its own, not joined to the new drawing when it comes back
-// (tmux keeps a row that was emptied as a row of its own, but joins one that holds a letter: the
-// space makes it the same everywhere). What it holds is kept, to be erased once it is back on
-// the screen. A line exactly as tall as the screen scrolls that row above the top as it is drawn.
+// instead; the top row, which goes on from the rows pushed, is filled with spaces, which keeps it
+// joined to them (tmux parts a row from its neighbours only when it is erased from its start, as
+// the row below then is) and makes its cells known (an erase from its middle would leave blanks
+// that tmux still counts), so that what was pushed stays a line of its own, with the spaces, not
+// joined to the new drawing when it comes back. What it holds is kept, to be erased once it is
+// back on the screen. A line exactly as tall as the screen
+// scrolls that row above the top as it is drawn.
 bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                                    std::size_t staleRows, CursorPlace place)
 {
@@ -199,6 +235,9 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
         stale_.clear();
     } else if (pushed <= staleRows) {
         stale_ = cellsAbove(stale_, columns, pushed);
+        if (pushed == staleRows && stale_.back() != 0) {
+            stale_.push_back(0);  // the top row is the line's first, a line of its own
+        }
     } else {
         const std::vector<std::size_t> line =
             rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows);
@@ -207,11 +246,10 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
         }
         stale_.insert(stale_.end(), line.begin(), line.end());
     }
-    stale_.push_back(1);  // the space that the top row keeps
+    stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
     out += '\r';
     appendNumbered(out, place.row - 1, 'A');
-    out += ' ';
-    out += kEraseRow;
+    out.append(columns, ' ');
     out += "\r\n";
     top_ = 1;
     hidden_ = 0;
@@ -231,6 +269,68 @@ void Display::startFresh(std::string& out)
     row_ = 0;
     column_ = 0;
     fresh_ = false;
+}
+
+// Where a redraw from the cell first starts instead: from the start of its row where the row
+// drawn reached further than the new one does. An erase from the row's middle leaves the cells
+// after it blank but still counted (tmux), so that a resize would wrap them as letters; only one
+// from the row's start lets them go.
+std::size_t Display::fromRowStart(const LineParts& parts, std::size_t columns, std::size_t first,
+                                  const Extent& now) const
+{
+    if (first == 0 || drawn_.cells == 0) {
+        return first;
+    }
+    Layout layout(parts, columns);
+    Cell cell;
+    std::size_t row = now.endRow;
+    std::size_t column = now.endColumn;
+    for (std::size_t k = 0; layout.next(cell); ++k) {
+        if (k == first) {
+            row = cell.row;
+            column = cell.column;
+            break;
+        }
+    }
+    Layout again(parts, columns);
+    std::size_t start = 0;  // the first cell of the row
+    std::size_t reach = 0;  // where the new drawing ends the row
+    bool more = false;
+    while ((more = again.next(cell)) && cell.row <= row) {
+        start += cell.row < row ? 1 : 0;
+        reach = cell.row == row ? cell.column + cell.width : reach;
+    }
+    if (column == 0 || (more && !cell.movedDown) || reach >= columns) {
+        return first;
+    }
+    Layout was(drawnParts(), columns_);
+    std::size_t reached = 0;
+    while (was.next(cell) && cell.row <= row + 1) {
+        if (cell.row == row) {
+            reached = cell.column + cell.width;
+        } else if (cell.row == row + 1 && !cell.movedDown) {
+            reached = columns;  // the row drawn went on into the next
+        }
+    }
+    return reached > reach ? start : first;
+}
+
+// Where a redraw from the cell first starts so that the erase before it parts no rows that the
+// new drawing joins: one that starts a row writes the cell before it again (write), for the
+// terminal's wrap to join the row above to it, and where that cell starts a row of its own (a
+// wide letter filling a row of two columns, a row of one), the erase at it would part the rows
+// above, so the redraw starts before the run of such cells.
+std::size_t Display::joinedStart(const LineParts& parts, std::size_t columns,
+                                 std::size_t first) const
+{
+    Layout layout(parts, columns);
+    Cell cell;
+    std::size_t run = 0;  // the cells up to here that each start a row the row above wraps into
+    for (std::size_t k = 0; k < first && layout.next(cell); ++k) {
+        run = cell.column == 0 && cell.row > 0 && !cell.movedDown ? run + 1 : 0;
+    }
+    const bool rowStart = layout.next(cell) ? cell.column == 0 && cell.row > 0 : run > 0;
+    return rowStart && run > 0 && run < first ? first - run : first;
 }
 
 // The cells that are drawn already and stay as they are: the new line and the one drawn laid out
@@ -288,10 +388,18 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     const std::size_t r = have ? cell.row : now.endRow;
     const std::size_t c = have ? cell.column : now.endColumn;
     moveTo(out, r, c);
-    // Above the line's rows on screen is the screen's top when some are hidden.
-    const bool erased = !(atTop_ || hidden_ > 0) || r != hidden_ || c != 0;
-    if (erased) {
+    // Above the line's rows on screen is the screen's top when some are hidden. An erase below
+    // from the top corner would put the whole screen into the history (tmux): there the rows below
+    // the top row are erased from the next row's start, and the top row alone, or, when it goes on
+    // from rows of the line above the screen, written over, so that it stays joined to them.
+    const bool atCorner = (atTop_ || top_ <= 0) && r == hidden_ && c == 0;
+    const bool belowErased = !atCorner || screenRows_ > 1;
+    const bool erased = !atCorner || (belowErased && hidden_ == 0);
+    if (!atCorner) {
         out += kEraseBelow;
+    } else {
+        out += hidden_ == 0 ? kEraseRow : "";
+        out += belowErased ? "\033[B\033[J\033[A" : "";
     }
     const bool written = have;
     std::size_t lastRow = 0;

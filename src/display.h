@@ -90,11 +90,15 @@ private:
     LineParts drawnParts() const;
     void startAfterResize(std::string& out, std::size_t columns, CursorPlace place);
     std::size_t rowsUpAfterResize(std::size_t columns, CursorPlace place);
+    std::size_t rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const;
     bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                               std::size_t staleRows, CursorPlace place);
     void startFresh(std::string& out);
     void write(std::string& out, const Frame& frame, const LineParts& parts, std::size_t columns,
                std::size_t first, const Extent& now, bool shrunk);
+    std::size_t fromRowStart(const LineParts& parts, std::size_t columns, std::size_t first,
+                             const Extent& now) const;
+    std::size_t joinedStart(const LineParts& parts, std::size_t columns, std::size_t first) const;
     std::size_t firstDifference(const LineParts& parts, std::size_t columns) const;
     void moveTo(std::string& out, std::size_t row, std::size_t column);
     void reached();

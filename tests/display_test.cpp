@@ -63,7 +63,7 @@ public:
     // Where the screen's cursor is, as the terminal would answer.
     CursorPlace place() const
     {
-        return {screen.row() + 1, screen.column() + 1};
+        return {screen.row() + 1, screen.answeredColumn()};
     }
 
     std::string take()
@@ -212,6 +212,62 @@ TEST(Display, LeavesNoRowBehindWhenNarrowedAndWidened)
                 ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
                     << "at " << to << " columns, after " << columns << ", cursor " << cursor;
             }
+        }
+    }
+}
+
+// A line with a suggestion or a mark beside it, narrowed a column at a time and widened again, at
+// the menu's prompt and at the batch's (whose text the shell writes on a row above): at each width
+// the prompt and the line are left, and no row of an earlier drawing on the screen. tmux keeps a
+// row joined to the next until it is erased from its start, so a row that a drawing wrote over,
+// ended or erased from its middle goes on being wrapped with what follows it (the screen model does
+// the same).
+TEST(Display, LeavesNoRowBehindWhenAHintedLineIsNarrowedAColumnAtATime)
+{
+    std::vector<std::size_t> down;  // 79 to 1
+    for (std::size_t to = 79; to >= 1; --to) {
+        down.push_back(to);
+    }
+    std::vector<std::size_t> walked = down;
+    for (std::size_t to = 2; to <= 200; ++to) {
+        walked.push_back(to);
+    }
+    std::vector<std::size_t> suggested(down.begin() + 49, down.end());  // 30 to 1
+    suggested.push_back(200);
+    std::vector<std::size_t> creeping;  // 14, 80, 13, 80, ... 3, 80
+    for (std::size_t to = 14; to >= 3; --to) {
+        creeping.insert(creeping.end(), {to, 80});
+    }
+    const std::string suggestion(128, 'q');
+    struct Case {
+        std::string_view prompt;
+        std::string_view text;
+        std::string_view hint;
+        std::size_t markFrom;
+        std::vector<std::size_t> widths;
+    };
+    const Case cases[] = {
+        {"Escolha uma opcao: ", "ab", suggestion, kNone, suggested},
+        {"", "craete 1,1", "", 0, walked},
+        {"", "create 1,", "y+l,h", kNone, walked},
+        {"", "create 1,", "y+l,h", kNone, creeping},
+    };
+    for (const Case& c : cases) {
+        Drawn drawn(80, 25);
+        showOneResize(drawn);
+        Frame frame;
+        frame.prompt = c.prompt;
+        frame.text = c.text;
+        frame.cursor = c.text.size();
+        frame.hint = c.hint;
+        frame.markFrom = c.markFrom;
+        drawn.draw(frame);
+        for (const std::size_t to : c.widths) {
+            drawn.screen.resize(to);
+            drawn.draw(frame);
+            ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
+                << "'" << c.text << "' at " << to << " columns\n"
+                << dump(drawn.screen);
         }
     }
 }

@@ -49,8 +49,8 @@ inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
                              const std::vector<Shown>& shown);
 
 // What may be left besides the line: nothing, rows of an earlier drawing of it in the history
-// above the screen (where a terminal pushed them, to keep the cursor's row; on the screen, a space
-// that cannot be seen, just above the line), or rows of one
+// above the screen (where a terminal pushed them, to keep the cursor's row; on the screen, spaces
+// that cannot be seen, on the row just above the line), or rows of one
 // anywhere between the output above and the line, as a resize that the display could not measure
 // leaves them.
 enum class Left { nothing, inHistory, oldRows };
@@ -87,18 +87,24 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame,
     }
     std::string wrong = "the line does not start at a row's start";
     for (; from + typed <= shown.size(); ++from) {
-        if (left == Left::inHistory && from > 0 && shown[from - 1].row >= screen.historyRows() &&
-            (shown[from - 1].cell->glyph != " " || shown[from - 1].cell->underline ||
-             (from > 1 && shown[from - 2].row >= screen.historyRows()))) {
-            return "rows of an earlier drawing are left on the screen";
+        if (from > 0 && shown[from].column != 0) {
+            continue;
         }
-        if (from == 0 || shown[from].column == 0) {
-            wrong = wrongFrom(
-                screen, frame,
-                std::vector<Shown>(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end()));
-            if (wrong.empty() || left == Left::nothing) {
-                return wrong;
+        for (std::size_t k = from; left == Left::inHistory && k > 0; --k) {
+            const Shown& before = shown[k - 1];
+            if (before.row < screen.historyRows()) {
+                break;
             }
+            if (before.cell->glyph != " " || before.cell->underline ||
+                before.row + 1 != shown[from].row) {
+                return "rows of an earlier drawing are left on the screen";
+            }
+        }
+        wrong = wrongFrom(
+            screen, frame,
+            std::vector<Shown>(shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end()));
+        if (wrong.empty() || left == Left::nothing) {
+            return wrong;
         }
     }
     return wrong;

@@ -48,6 +48,10 @@ public:
         bool padding = false;    // left blank at a row's end by a wide letter moved down
         bool faint = false;      // SGR 2
         bool underline = false;  // SGR 4
+        // Written since its row was last erased from the row's start: as tmux keeps a row, such
+        // a cell counts when the row is wrapped again, blank or not, so that an erase from the
+        // middle of a row leaves blanks that a resize wraps as it wraps letters.
+        bool touched = false;
     };
 
     ScreenModel(std::size_t columns, std::size_t rows, Resizes resizes = Resizes::rewrap)
@@ -70,6 +74,10 @@ public:
     const std::vector<Cell>& anyRow(std::size_t row) const
     {
         return row < history_.size() ? history_[row] : rows_[row - history_.size()];
+    }
+    bool anyWrapped(std::size_t row) const
+    {
+        return row < history_.size() ? historyWrapped_[row] : wrapped_[row - history_.size()];
     }
 
     // Applies bytes as the terminal would.
@@ -94,7 +102,8 @@ public:
                 continue;
             }
             if (c == '\n') {
-                wrapped_[y_] = false;
+                // tmux keeps the row joined to the next as it was: only an erase from the row's
+                // start parts them.
                 lineFeed();
                 ++at;
                 continue;
@@ -138,7 +147,6 @@ public:
             return;
         }
         const std::size_t height = rows_.size();
-        const std::size_t keptRow = y_;
         rows_.insert(rows_.begin(), history_.begin(), history_.end());
         wrapped_.insert(wrapped_.begin(), historyWrapped_.begin(), historyWrapped_.end());
         y_ += history_.size();
@@ -150,10 +158,11 @@ public:
         };
         std::vector<Line> lines(1);
         for (std::size_t r = 0; r < rows_.size(); ++r) {
+            // A row's cells are those written since it was last erased from its start, blank or
+            // not (tmux's used cells), all of them when it goes on into the next.
             std::size_t used = columns_;
             if (!wrapped_[r]) {
-                while (used > 0 && rows_[r][used - 1].glyph.empty() &&
-                       !rows_[r][used - 1].widePart) {
+                while (used > 0 && !rows_[r][used - 1].touched) {
                     --used;
                 }
             }
@@ -168,7 +177,7 @@ public:
             if (r == y_ && pending_) {
                 lines.back().cursor = lines.back().cells.size();
             }
-            if (!wrapped_[r]) {
+            if (!wrapped_[r] && r + 1 < rows_.size()) {
                 lines.emplace_back();
             }
         }
@@ -181,7 +190,9 @@ public:
         for (std::size_t n = 0; n < lines.size(); ++n) {
             for (std::size_t k = 0; k <= lines[n].cells.size(); ++k) {
                 if (k == lines[n].cursor) {
-                    if (x_ == columns_) {  // after a full row: at the next row's start
+                    // After a full row: at the next row's start, or, at the line's end, waiting to
+                    // wrap on the row's end (tmux keeps it on the line's last row).
+                    if (x_ == columns_ && k < lines[n].cells.size()) {
                         wrapped_.back() = true;
                         newRow();
                     }
@@ -210,9 +221,13 @@ public:
                     newRow();
                 }
             }
-            newRow();
+            if (n + 1 < lines.size()) {
+                newRow();
+            }
         }
-        const std::size_t shownFrom = cursorRow_ - (keptRow < cursorRow_ ? keptRow : cursorRow_);
+        // The screen shows the last rows, as many as it has (tmux's history is the rest), and the
+        // cursor stays on its letter, or goes to the screen's top corner when that went above it.
+        const std::size_t shownFrom = rows_.size() > height ? rows_.size() - height : 0;
         const auto from = static_cast<std::ptrdiff_t>(shownFrom);
         history_.assign(rows_.begin(), rows_.begin() + from);
         historyWrapped_.assign(wrapped_.begin(), wrapped_.begin() + from);
@@ -220,8 +235,17 @@ public:
         wrapped_.erase(wrapped_.begin(), wrapped_.begin() + from);
         rows_.resize(height, std::vector<Cell>(columns));
         wrapped_.resize(height);
-        x_ = cursorColumn_;
-        y_ = cursorRow_ - shownFrom;
+        const bool above = cursorRow_ < shownFrom;
+        pending_ = !above && cursorColumn_ == columns_;
+        x_ = above ? 0 : pending_ ? columns_ - 1 : cursorColumn_;
+        y_ = above ? 0 : cursorRow_ - shownFrom;
+    }
+
+    // The column, from 1, that the terminal answers a query of the cursor's place with: while the
+    // next letter would wrap, tmux answers one past the last column, xterm the last.
+    std::size_t answeredColumn() const
+    {
+        return x_ + (pending_ && resizes_ == Resizes::rewrap ? 2 : 1);
     }
 
     // The columns of a cell's glyph.
@@ -280,6 +304,7 @@ private:
             Cell& cell =
                 rows_[y_][left].widePart && left > 0 ? rows_[y_][left - 1] : rows_[y_][left];
             cell.glyph += glyph;
+            cell.touched = true;
             return;
         }
         if (pending_) {
@@ -294,9 +319,9 @@ private:
             lineFeed();
         }
         Cell& cell = rows_[y_][x_];
-        cell = Cell{glyph, false, false, faint_, underline_};
+        cell = Cell{glyph, false, false, faint_, underline_, true};
         if (width == 2 && x_ + 1 < columns_) {
-            rows_[y_][x_ + 1] = Cell{"", true, false, faint_, underline_};
+            rows_[y_][x_ + 1] = Cell{"", true, false, faint_, underline_, true};
         }
         x_ += static_cast<std::size_t>(width);
         if (x_ >= columns_) {
@@ -317,6 +342,27 @@ private:
         for (std::size_t r = 0; r < used; ++r) {
             history_.push_back(rows_[r]);
             historyWrapped_.push_back(wrapped_[r]);
+        }
+    }
+
+    // Erases row r from column from to its end as tmux 3.3a was seen to: from the row's start, the
+    // row is emptied and parted from the row above and from the next (what is written on it later
+    // is a line of its own); from its middle, the cells erased are blanks that still count, and
+    // the row stays joined to its neighbours as it was.
+    void erase(std::size_t r, std::size_t from)
+    {
+        for (std::size_t k = from; k < columns_; ++k) {
+            const bool touched = from > 0 && rows_[r][k].touched;
+            rows_[r][k] = Cell{};
+            rows_[r][k].touched = touched;
+        }
+        if (from == 0) {
+            wrapped_[r] = false;
+            if (r > 0) {
+                wrapped_[r - 1] = false;
+            } else if (!historyWrapped_.empty()) {
+                historyWrapped_.back() = false;
+            }
         }
     }
 
@@ -349,17 +395,11 @@ private:
                     clearIntoHistory();
                 }
                 for (std::size_t r = y_; r < rows_.size(); ++r) {
-                    for (std::size_t k = r == y_ ? x_ : 0; k < columns_; ++k) {
-                        rows_[r][k] = Cell{};
-                    }
-                    wrapped_[r] = false;
+                    erase(r, r == y_ ? x_ : 0);
                 }
                 break;
             case 'K':
-                for (std::size_t k = x_; k < columns_; ++k) {
-                    rows_[y_][k] = Cell{};
-                }
-                wrapped_[y_] = false;
+                erase(y_, x_);
                 break;
             case 'H':
                 x_ = 0;
