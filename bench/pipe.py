@@ -80,8 +80,10 @@ ratios to cat. Where it does not mean them to, the change altered what the progr
 
     program_ms = statistics.median(ours) * 1000
     cat_ms = statistics.median(cats) * 1000
+    # The cores it may run on, which taskset narrows; os.cpu_count() counts the machine's.
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count()
     print(f"session: {commands} commands, {os.path.getsize(session)} bytes in, "
-          f"{os.path.getsize(expected)} bytes out; {runs} runs each, {os.cpu_count()} cores")
+          f"{os.path.getsize(expected)} bytes out; {runs} runs each, {cores} cores")
     if baseline:
         print(f"baseline median: {statistics.median(olds) * 1000:.1f} ms "
               f"(spread {spread(olds) * 1000:.1f} ms), peak RSS {peak_rss(baseline, session)} KiB")
