@@ -455,6 +455,87 @@ TEST(Display, FillsTheScreenWithALineTallerThanIt)
     }
 }
 
+// A line taller than the screen, the cursor moved through it, typed at and the screen resized: the
+// screen shows rows of the line that follow one another, the cursor's among them, the prompt's
+// row first when the cursor's row is among the first rows, and the cursor on the letter at it.
+// Not yet so: a line taller than the screen keeps the rows still on the screen, and after Home the
+// cursor's row is above the screen's top. Disabled until the drawing shows the rows around the
+// cursor; run it with --gtest_also_run_disabled_tests.
+TEST(Display, DISABLED_ShowsTheRowsAroundTheCursorOfATallLine)
+{
+    struct Step {
+        const char* what;
+        std::size_t cursor;  // a byte of the text, or kNone for its end
+        const char* typed;   // inserted at the cursor, which goes after it
+        std::size_t columns;
+    };
+    const Step steps[] = {
+        {"at the end", kNone, "", 10},
+        {"Home", 0, "", 10},
+        {"typed at the start", 0, "A", 10},
+        {"right", 2, "", 10},
+        {"in the middle", 50, "", 10},
+        {"typed in the middle", 50, "M", 10},
+        {"left from the end", 95, "", 10},
+        {"End", kNone, "", 10},
+        {"Home again", 0, "", 10},
+        {"narrowed", 0, "", 7},
+        {"End narrowed", kNone, "", 7},
+        {"middle narrowed", 40, "", 7},
+        {"widened", 40, "", 12},
+        {"typed widened", 40, "W", 12},
+    };
+    for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
+        std::string text;
+        for (std::size_t k = 0; k < 100; ++k) {
+            text += static_cast<char>('a' + k % 26);
+        }
+        Drawn drawn(10, 5, 0, resizes);
+        Frame frame;
+        frame.prompt = "> ";
+        for (const Step& step : steps) {
+            std::size_t cursor = step.cursor == kNone ? text.size() : step.cursor;
+            text.insert(cursor, step.typed);
+            cursor += std::string_view(step.typed).size();
+            frame.text = text;
+            frame.cursor = cursor;
+            if (step.columns != drawn.screen.columns()) {
+                drawn.screen.resize(step.columns);
+            }
+            drawn.draw(frame);
+            const std::size_t columns = step.columns;
+            const std::string shown = std::string(frame.prompt) + text;
+            const std::size_t at = frame.prompt.size() + cursor;
+            const std::vector<std::string> rows = rowsOf(drawn.screen);
+            // The line's row on the screen's top row, found from the prompt's first letters there.
+            std::size_t first = shown.size();
+            for (std::size_t r = 0; r * columns < shown.size(); ++r) {
+                std::string row = shown.substr(r * columns, columns);
+                row += std::string(columns - row.size(), '.');
+                if (row == rows[0]) {
+                    first = r;
+                    break;
+                }
+            }
+            const std::string where = std::string(step.what) +
+                                      (resizes == ScreenModel::Resizes::cut ? " (cut)" : "") +
+                                      "\n" + dump(drawn.screen);
+            ASSERT_LT(first, shown.size()) << "the top row is none of the line's: " << where;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                std::string row =
+                    shown.substr(std::min(shown.size(), (first + r) * columns), columns);
+                row += std::string(columns - row.size(), '.');
+                ASSERT_EQ(row, rows[r]) << "row " << r << ": " << where;
+            }
+            ASSERT_EQ(at / columns, first + drawn.screen.row()) << where;
+            ASSERT_EQ(at % columns, drawn.screen.column()) << where;
+            if (at / columns < rows.size()) {
+                ASSERT_EQ(0U, first) << "the prompt's row is not shown: " << where;
+            }
+        }
+    }
+}
+
 // A redraw writes from the first letter that changed, and erases once; a move of the cursor writes
 // no letter.
 TEST(Display, WritesOnlyWhatChanged)
