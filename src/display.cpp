@@ -445,7 +445,7 @@ LineParts Display::drawnParts() const
 
 void Display::askCursorPlace() const
 {
-    send("\033[6n\033[c");
+    send("\033[18t\033[6n\033[c");
 }
 
 void Display::forget()

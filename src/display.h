@@ -58,8 +58,9 @@ public:
     // above the top is drawn anew from the top row.
     void draw(const Frame& frame, int columns, CursorPlace place = {}, std::size_t screenRows = 0);
 
-    // Asks the terminal where the cursor is: it answers on its input (ESC [ row ; column R), and
-    // then to the query of its attributes (ESC [ ? ... c), which marks the end of this answer.
+    // Asks the terminal the size of its text area and where the cursor is: it answers on its input
+    // (ESC [ 8 ; a ; b t, where it knows how, and ESC [ row ; column R), and then to the query of
+    // its attributes (ESC [ ? ... c), which marks the end of these answers.
     void askCursorPlace() const;
 
     // Takes the terminal to wrap its rows again to the new width on a resize (rewraps true), or to

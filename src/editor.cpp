@@ -23,6 +23,10 @@ namespace {
 // may be left above the new one); one that answers the attributes alone ends the wait at once.
 constexpr int kAnswerWaitMs = 1000;
 
+// How many times the terminal is asked, at most, for an answer that holds after a resize; past
+// them the line is drawn as where no answer came.
+constexpr int kAnswerRounds = 4;
+
 // Lines typed at a terminal: the loop reads a key (reader.h), feeds it to the line's session
 // (session.h), carries out what the session answers, and draws the line (display.h) when no key
 // waits. Everything bound for the terminal, the shell's text with it, is gathered in the shell's
@@ -260,17 +264,60 @@ private:
             CursorPlace place;
             if (display_.drawnColumns() != 0 &&
                 display_.drawnColumns() != static_cast<std::size_t>(columns)) {
-                display_.askCursorPlace();
-                terminal_.write();
-                const KeyReader::CursorAnswer answer = reader_.awaitCursorPlace(kAnswerWaitMs);
-                if (width() != columns) {
+                const std::optional<CursorPlace> asked = settledPlace(columns);
+                if (!asked) {
                     continue;
                 }
-                place = {answer.row, answer.column};
+                place = *asked;
             }
             draw(place, columns);
             resized = consumeNote(Noted::resize);
         }
+    }
+
+    // Where the cursor is, as the terminal answers, once its answer holds for the width given,
+    // or nothing when the width changed meanwhile. An answer is true of the screen when it was
+    // sent, which behind a slow link may have changed since, and the terminal's pty may be told
+    // a resize later than the screen takes it (tmux holds back a resize that follows another by
+    // a quarter of a second): where the terminal tells its size, it is asked again until two
+    // answers agree on the size and the place, and the size is the pty's. A terminal that does
+    // not tell its size is asked once.
+    std::optional<CursorPlace> settledPlace(int columns)
+    {
+        KeyReader::CursorAnswer before;
+        for (int round = 0; round < kAnswerRounds; ++round) {
+            display_.askCursorPlace();
+            terminal_.write();
+            const KeyReader::CursorAnswer answer = reader_.awaitCursorPlace(kAnswerWaitMs);
+            if (width() != columns) {
+                return std::nullopt;
+            }
+            const CursorPlace place{answer.row, answer.column};
+            if (answer.size[0] == 0) {
+                return place;
+            }
+            if (!sizeIsThePtys(answer, columns)) {
+                // The pty is to be told the size the screen has: the line is drawn once it is.
+                if (reader_.awaitSignal(kAnswerWaitMs) && width() != columns) {
+                    return std::nullopt;
+                }
+                return CursorPlace{};
+            }
+            if (round > 0 && answer == before) {
+                return place;
+            }
+            before = answer;
+        }
+        return CursorPlace{};
+    }
+
+    // Whether the size the terminal answered is the one its pty holds, in either order.
+    bool sizeIsThePtys(const KeyReader::CursorAnswer& answer, int columns) const
+    {
+        const auto cols = static_cast<std::size_t>(columns);
+        const auto rows = static_cast<std::size_t>(terminalRows(outFd_));
+        return (answer.size[0] == rows && answer.size[1] == cols) ||
+               (answer.size[0] == cols && answer.size[1] == rows);
     }
 
     int width() const { return terminalColumns(outFd_); }

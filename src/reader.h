@@ -56,19 +56,29 @@ public:
     // Ctrl-Z and Ctrl-\, which are taken. Everything else waits for the paste's end.
     Key readUrgentKey();
 
-    // A cursor's place as the terminal answers a query of it (ESC [ row ; column R), from 1.
+    // A cursor's place as the terminal answers a query of it (ESC [ row ; column R), from 1, and
+    // the size of its text area (ESC [ 8 ; a ; b t), as the terminal counts it on its own screen
+    // and not as its pty was told: rows then columns in xterm and VTE, the other way round in tmux
+    // 3.3a. 0s for what was not answered.
     struct CursorAnswer {
         std::size_t row = 0;
         std::size_t column = 0;
+        std::size_t size[2] = {0, 0};
+
+        bool operator==(const CursorAnswer&) const = default;
     };
 
-    // Waits up to waitMs for the terminal's answer to the query of the cursor's place just sent,
-    // followed by the query of its attributes, takes it out of what was read and gives it, or 0s
-    // when none came in time or the attributes were answered without it. An answer is matched to
-    // its query by the attributes' answer after it: one that comes late, after a later query was
-    // sent, is dropped, now or when it comes, and a key that looks like an answer (Shift-F3 is ESC
-    // [ 1 ; 2 R) stays a key.
+    // Waits up to waitMs for the terminal's answers to the queries of its size and of the cursor's
+    // place just sent, followed by the query of its attributes, takes them out of what was read
+    // and gives them, or 0s for what did not come in time or was not answered before the
+    // attributes. An answer is matched to its query by the attributes' answer after it: one that
+    // comes late, after a later query was sent, is dropped, now or when it comes, and a key that
+    // looks like an answer (Shift-F3 is ESC [ 1 ; 2 R) stays a key.
     CursorAnswer awaitCursorPlace(int waitMs);
+
+    // Waits up to waitMs for a signal, keeping what the terminal sends meanwhile to be read as
+    // keys; true when one came.
+    bool awaitSignal(int waitMs);
 
     // Whether lines of a paste are still to be given.
     bool pasting() const { return pasted_ < paste_.size(); }

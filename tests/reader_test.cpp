@@ -308,6 +308,7 @@ TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
         std::size_t row;                // of the last query's answer, 0 for none
         std::size_t column;
         std::string keysAfter;  // the keys read after it, and "x" sent then
+        std::size_t size[2] = {0, 0};
     };
     const Case cases[] = {
         {"in time", {"\033[5;10R\033[?62;22c"}, 5, 10, "[x]"},
@@ -316,6 +317,21 @@ TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
         {"only a late one", {"", "\033[3;4R\033[?62c"}, 0, 0, "[x]"},
         {"none", {""}, 0, 0, "[x]"},
         {"a late one after", {"", ""}, 0, 0, "[x]"},
+        {"with the size", {"\033[8;25;80t\033[5;10R\033[?62c"}, 5, 10, "[x]", {25, 80}},
+        {"the size alone", {"\033[8;20;40t\033[?62c"}, 0, 0, "[x]", {20, 40}},
+        {"the size after Ctrl-F3",
+         {"\033[1;5R\033[8;25;80t\033[5;10R\033[?62c"},
+         5,
+         10,
+         "[x]",
+         {25, 80}},
+        {"a late size first",
+         {"", "\033[8;40;20t\033[3;4R\033[?62c\033[8;40;80t\033[7;8R\033[?62c"},
+         7,
+         8,
+         "[x]",
+         {40, 80}},
+        {"a late size with no place in time", {"", "\033[8;40;20t\033[3;4R\033[?62c"}, 0, 0, "[x]"},
     };
     for (const Case& c : cases) {
         Pipe terminal;
@@ -327,6 +343,8 @@ TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
         }
         EXPECT_EQ(c.row, answer.row) << c.what;
         EXPECT_EQ(c.column, answer.column) << c.what;
+        EXPECT_EQ(c.size[0], answer.size[0]) << c.what;
+        EXPECT_EQ(c.size[1], answer.size[1]) << c.what;
         // The answers that were late come now, before the next key.
         terminal.send(c.sent.size() == 2 && c.row == 0 ? "\033[3;4R\033[?1;2c\033[1;5R\033[?1;2cx"
                                                        : "x");
