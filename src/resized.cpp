@@ -1,0 +1,158 @@
+// Where the line is after the terminal was resized, and from where it is drawn again.
+#include <algorithm>
+
+#include "display.h"
+#include "display_codes.h"
+
+// After a resize the terminal has either wrapped the line's rows again to the new width (tmux,
+// VTE), or left each row where it was, cut at the new width (xterm); and either may have pushed
+// rows above the screen's top. The cursor's place tells them apart: its column is the one the
+// rewrapped line puts it in, or the one it had (at most the last), and its row bounds the rows
+// above it that are still on the screen. Where the column fits both, or neither, what an earlier
+// resize showed is taken, and where nothing was shown yet, the fewer rows of the two: too few
+// leave rows of the old line above the new one, too many would erase the output above it. Without
+// an answer (it is late, or never comes) the same holds, the cursor taken to be as low as the
+// screen allows. The whole line is then drawn again from the row reached.
+void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
+{
+    std::size_t up = rowsUpAfterResize(columns, place);
+    if (resizes_ != Resizes::rewrap || place.row == 0) {
+        stale_.clear();  // only a terminal that rewraps brings them back, and only its row tells
+    }
+    // The rows of earlier drawings, pushed above the screen, that the terminal brought back above
+    // the line are the display's to erase with it, once the cursor's row shows they are all on
+    // the screen.
+    const std::size_t staleRows = rowsOf(stale_, columns);
+    if (staleRows > 0 && up + staleRows <= place.row - 1) {
+        up += staleRows;
+        stale_.clear();
+    }
+    if (startBelowPushedRows(out, columns, up, stale_.empty() ? 0 : staleRows, place)) {
+        return;
+    }
+    const std::size_t reachable = place.row > 0 ? std::min(up, place.row - 1) : up;
+    out += '\r';
+    appendNumbered(out, reachable, 'A');
+    // Rows of a line taller than the screen that the terminal pushed above its top, where no
+    // cursor goes, are left as they are, and the line goes on from them, though never from so far
+    // down that it would end above the screen's bottom row: a line that ended on a row of its own
+    // (its last row full) loses that row when rewrapped, and then fills the screen from one of its
+    // rows already in the history.
+    hidden_ = up - reachable;
+    if (hidden_ > 0 && screenRows_ > 0) {
+        const std::size_t rows = extentOf(drawnParts(), columns, drawnText_.size()).endRow + 1;
+        hidden_ = std::min(hidden_, rows > screenRows_ ? rows - screenRows_ : 0);
+        up = reachable + hidden_;
+    }
+    if (place.row > 0) {
+        top_ = signedRows(place.row - 1) - signedRows(up);
+    } else {
+        top_ = screenRows_ > up ? signedRows(screenRows_ - 1 - up) : 0;
+    }
+    atTop_ = place.row > 0 && reachable == place.row - 1;
+    row_ = hidden_;
+    column_ = 0;
+    drawn_ = Extent{};
+}
+
+// The rows of the line above the cursor after a resize, as far as they can be told.
+std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
+{
+    Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    // A cursor that the rewrapped line puts at the start of a row after a full one, at the line's
+    // end, tmux keeps at the end of the full row, waiting to wrap, and answers one column past it.
+    // Without an answer it may be either: the fewer rows are taken.
+    const bool waiting =
+        place.column == columns + 1 || (place.row == 0 && drawn_.cursorCell == drawn_.cells);
+    if (waiting && rewrapped.column == 0 && rewrapped.rowsAbove > 0) {
+        rewrapped = Rewrapped{rewrapped.rowsAbove - 1, columns};
+    }
+    if (resizes_ == Resizes::rewrap && place.row == 1 && place.column == 1) {
+        return rowsAboveTopRow(columns, rewrapped);
+    }
+    const std::size_t keptColumn = std::min(column_, columns - 1);
+    Resizes seen = resizes_;
+    if (place.row > 0 && place.column > 0) {
+        const bool asRewrapped = place.column - 1 == rewrapped.column;
+        const bool asKept = place.column - 1 == keptColumn;
+        if (asRewrapped != asKept) {
+            seen = asRewrapped ? Resizes::rewrap : Resizes::keep;
+            resizes_ = seen;
+        } else if (!asRewrapped) {
+            seen = Resizes::unknown;
+        }
+    }
+    return seen == Resizes::rewrap ? rewrapped.rowsAbove
+           : seen == Resizes::keep ? row_
+                                   : std::min(rewrapped.rowsAbove, row_);
+}
+
+// A terminal that rewraps its rows (tmux) shows the last of them, as many as the screen has: the
+// cursor keeps its row when as many rows follow it, and goes up when more do (the rest of a line
+// and the empty rows below it), and when the screen cannot hold them all, its own place is above
+// the screen's top and the terminal puts it in the top corner, on a row of the line further
+// down. The rows of the line above the screen's top row, then, or above the cursor's.
+std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const
+{
+    const std::ptrdiff_t below = signedRows(screenRows_) - 1 - top_ - signedRows(drawn_.endRow);
+    const std::size_t empty = below > 0 ? static_cast<std::size_t>(below) : 0;
+    const std::size_t rows = rowsOf(
+        rewrappedAbove(drawnParts(), columns_, drawn_, columns, static_cast<std::size_t>(-1)),
+        columns);
+    if (screenRows_ == 0 || rows < rewrapped.rowsAbove + 1 ||
+        rows - rewrapped.rowsAbove + empty <= screenRows_) {
+        return rewrapped.rowsAbove;
+    }
+    return rows + empty - screenRows_;
+}
+
+// A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
+// history, though the screen has room below: the line would then show only its rows from the
+// cursor's on. Where it fits below the screen's top row, it is drawn whole from the next row
+// instead; the top row, which goes on from the rows pushed, is filled with spaces, which keeps it
+// joined to them (tmux parts a row from its neighbours only when it is erased from its start, as
+// the row below then is) and makes its cells known (an erase from its middle would leave blanks
+// that tmux still counts), so that what was pushed stays a line of its own, with the spaces, not
+// joined to the new drawing when it comes back. What it holds is kept, to be erased once it is
+// back on the screen. A line exactly as tall as the screen
+// scrolls that row above the top as it is drawn.
+bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
+                                   std::size_t staleRows, CursorPlace place)
+{
+    if (place.row == 0 || up + staleRows <= place.row - 1 || screenRows_ == 0) {
+        return false;
+    }
+    const Extent wrapped = extentOf(drawnParts(), columns, drawnText_.size());
+    if (wrapped.endRow + 1 > screenRows_) {
+        return false;
+    }
+    // What stays above the screen is of the earlier drawings, and of this one where it reaches.
+    const std::size_t pushed = up + staleRows - (place.row - 1);
+    if (resizes_ != Resizes::rewrap) {
+        stale_.clear();
+    } else if (pushed <= staleRows) {
+        stale_ = cellsAbove(stale_, columns, pushed);
+        if (pushed == staleRows && stale_.back() != 0) {
+            stale_.push_back(0);  // the top row is the line's first, a line of its own
+        }
+    } else {
+        const std::vector<std::size_t> line =
+            rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows);
+        if (!stale_.empty()) {
+            stale_.push_back(0);
+        }
+        stale_.insert(stale_.end(), line.begin(), line.end());
+    }
+    stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
+    out += '\r';
+    appendNumbered(out, place.row - 1, 'A');
+    out.append(columns, ' ');
+    out += "\r\n";
+    top_ = 1;
+    hidden_ = 0;
+    row_ = 0;
+    column_ = 0;
+    atTop_ = false;
+    drawn_ = Extent{};
+    return true;
+}
