@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "display_codes.h"
 #include "terminal.h"
@@ -185,6 +186,29 @@ std::size_t Display::firstDifference(const LineParts& parts, std::size_t columns
     return first;
 }
 
+// Erases what an earlier drawing left from row r, column c on, where the rest of the line is
+// written; whether all of it is erased so, or what follows must erase each row it leaves. Above
+// the line's rows on screen is the screen's top when some are hidden. An erase below from the top
+// corner would put the whole screen into the history (tmux): there the rows below the top row are
+// erased from the next row's start, and the top row alone, or, when it goes on from rows of the
+// line above the screen, written over, so that it stays joined to them. A screen just cleared has
+// nothing to erase.
+bool Display::eraseFrom(std::string& out, std::size_t r, std::size_t c)
+{
+    if (std::exchange(cleared_, false)) {
+        return true;
+    }
+    const bool atCorner = (atTop_ || top_ <= 0) && r == hidden_ && c == 0;
+    const bool belowErased = !atCorner || screenRows_ > 1;
+    if (!atCorner) {
+        out += kEraseBelow;
+    } else {
+        out += hidden_ == 0 ? kEraseRow : "";
+        out += belowErased ? "\033[B\033[J\033[A" : "";
+    }
+    return !atCorner || (belowErased && hidden_ == 0);
+}
+
 // Writes the line from its cell first (from the one before it when first starts a row, and from
 // the screen's top row when first is above it) to its end, and erases what is left of the old one.
 void Display::write(std::string& out, const Frame& frame, const LineParts& parts,
@@ -222,19 +246,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     const std::size_t r = have ? cell.row : now.endRow;
     const std::size_t c = have ? cell.column : now.endColumn;
     moveTo(out, r, c);
-    // Above the line's rows on screen is the screen's top when some are hidden. An erase below
-    // from the top corner would put the whole screen into the history (tmux): there the rows below
-    // the top row are erased from the next row's start, and the top row alone, or, when it goes on
-    // from rows of the line above the screen, written over, so that it stays joined to them.
-    const bool atCorner = (atTop_ || top_ <= 0) && r == hidden_ && c == 0;
-    const bool belowErased = !atCorner || screenRows_ > 1;
-    const bool erased = !atCorner || (belowErased && hidden_ == 0);
-    if (!atCorner) {
-        out += kEraseBelow;
-    } else {
-        out += hidden_ == 0 ? kEraseRow : "";
-        out += belowErased ? "\033[B\033[J\033[A" : "";
-    }
+    const bool erased = eraseFrom(out, r, c);
     const bool written = have;
     std::size_t lastRow = 0;
     std::size_t lastEnd = 0;
@@ -296,6 +308,7 @@ void Display::forget()
     hidden_ = 0;
     stale_.clear();
     fresh_ = true;
+    cleared_ = false;
 }
 
 void Display::clearScreen()
@@ -303,6 +316,7 @@ void Display::clearScreen()
     send("\033[H\033[2J");
     forget();
     atTop_ = true;
+    cleared_ = true;
 }
 
 void Display::showBelow(std::string_view text)

@@ -101,6 +101,7 @@ private:
                              const Extent& now) const;
     std::size_t joinedStart(const LineParts& parts, std::size_t columns, std::size_t first) const;
     std::size_t firstDifference(const LineParts& parts, std::size_t columns) const;
+    bool eraseFrom(std::string& out, std::size_t r, std::size_t c);
     void moveTo(std::string& out, std::size_t row, std::size_t column);
     void reached();
     void send(const std::string& bytes) const;
@@ -122,6 +123,7 @@ private:
     std::ptrdiff_t top_ = 0;      // the screen's row of the line's first, at most (screenRows_)
     bool fresh_ = true;           // nothing drawn since forget(): start at the row's start
     bool atTop_ = false;          // the line starts at the screen's top corner
+    bool cleared_ = false;        // the screen cleared, and nothing drawn on it since
     Resizes resizes_ = Resizes::unknown;
     // The cells of earlier drawings of the line that a terminal keeping the cursor's row pushed
     // above the screen's top (as rewrappedAbove gives them), left above the line since: empty

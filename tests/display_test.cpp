@@ -559,6 +559,29 @@ TEST(Display, WritesOnlyWhatChanged)
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame));
 }
 
+// A screen just cleared is drawn on without an erase: the line comes at the top corner, whole,
+// and nothing else is written; the next drawing erases what it leaves as any other.
+TEST(Display, DrawsOnAClearedScreenWithoutErasing)
+{
+    for (const std::size_t rows : {std::size_t{1}, std::size_t{25}}) {
+        Drawn drawn(20, rows);
+        Frame frame;
+        frame.prompt = "> ";
+        frame.text = "create 1";
+        frame.cursor = frame.text.size();
+        drawn.draw(frame);
+        drawn.display->clearScreen();
+        EXPECT_EQ("\033[H\033[2J", drawn.take());
+        EXPECT_EQ("> create 1", drawn.draw(frame));
+        EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory));
+        frame.text = "create";
+        frame.cursor = frame.text.size();
+        const std::string shorter = drawn.draw(frame);
+        EXPECT_NE(std::string::npos, shorter.find("\033[")) << "not erased after it: " << shorter;
+        EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory));
+    }
+}
+
 // Control characters are drawn as ^X, a tab as spaces to the next stop, and text that is not
 // UTF-8 not at all; the hint is cut where the row ends.
 TEST(Display, DrawsControlsTabsAndACutHint)
