@@ -46,6 +46,30 @@ std::size_t rowsTaken(std::size_t row, std::size_t column)
     return row + (column > 0 || row == 0 ? 1 : 0);
 }
 
+// Cells of known widths as a terminal rewraps them to its width, a width of 0 ending one of its
+// lines: the rows of the lines ended so far, and the place reached in the line going on.
+struct Rewrap {
+    std::size_t columns;
+    std::size_t rows = 0;
+    std::size_t r = 0;
+    std::size_t c = 0;
+
+    void endLine()
+    {
+        rows += rowsTaken(r, c);
+        r = 0;
+        c = 0;
+    }
+    void step(std::size_t width)
+    {
+        if (width == 0) {
+            endLine();
+        } else {
+            advance(r, c, width, columns);
+        }
+    }
+};
+
 }  // namespace
 
 bool Layout::next(Cell& cell)
@@ -246,41 +270,29 @@ std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t draw
 
 std::size_t rowsOf(const std::vector<std::size_t>& cells, std::size_t columns)
 {
-    std::size_t rows = 0;
-    std::size_t r = 0;
-    std::size_t c = 0;
+    Rewrap walk{columns};
     for (const std::size_t width : cells) {
-        if (width == 0) {
-            rows += rowsTaken(r, c);
-            r = 0;
-            c = 0;
-        } else {
-            advance(r, c, width, columns);
-        }
+        walk.step(width);
     }
-    return rows + (cells.empty() ? 0 : rowsTaken(r, c));
+    return walk.rows + (cells.empty() ? 0 : rowsTaken(walk.r, walk.c));
 }
 
 std::vector<std::size_t> cellsAbove(const std::vector<std::size_t>& cells, std::size_t columns,
                                     std::size_t row)
 {
     std::vector<std::size_t> above;
-    std::size_t rows = 0;
-    std::size_t r = 0;
-    std::size_t c = 0;
+    Rewrap walk{columns};
     for (const std::size_t width : cells) {
         if (width == 0) {
-            rows += rowsTaken(r, c);
-            r = 0;
-            c = 0;
-            if (rows >= row) {
+            walk.endLine();
+            if (walk.rows >= row) {
                 above.push_back(0);
                 break;
             }
-        } else if (rows + r + (c > 0 && c + width > columns ? 1 : 0) >= row) {
+        } else if (walk.rows + walk.r + (walk.c > 0 && walk.c + width > columns ? 1 : 0) >= row) {
             break;
         } else {
-            advance(r, c, width, columns);
+            walk.step(width);
         }
         above.push_back(width);
     }
