@@ -1,10 +1,14 @@
 #include "console.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string_view>
 
 FdOutBuf::int_type FdOutBuf::overflow(int_type c)
@@ -101,17 +105,32 @@ constexpr std::string_view kReportPrefix = "retangulos: ";
 
 }  // namespace
 
+namespace {
+
+// Writes the pieces to standard error as one write, with nothing allocated: a report of memory
+// that could not be had must not need any.
+void writeReport(std::initializer_list<std::string_view> pieces)
+{
+    iovec parts[5];
+    assert(pieces.size() <= std::size(parts));
+    int count = 0;
+    for (const std::string_view piece : pieces) {
+        parts[count].iov_base = const_cast<char*>(piece.data());
+        parts[count].iov_len = piece.size();
+        ++count;
+    }
+    const ssize_t written = ::writev(STDERR_FILENO, parts, count);
+    static_cast<void>(written);  // nothing is left to tell a failure of standard error to
+}
+
+}  // namespace
+
 void reportError(std::string_view message)
 {
-    std::string line(kReportPrefix);
-    line.append(message).append("\n");
-    const ssize_t written = ::write(STDERR_FILENO, line.data(), line.size());
-    static_cast<void>(written);  // nothing is left to tell a failure of standard error to
+    writeReport({kReportPrefix, message, "\n"});
 }
 
 void reportFailure(std::string_view what, int error)
 {
-    std::string message(what);
-    message.append(": ").append(std::strerror(error));
-    reportError(message);
+    writeReport({kReportPrefix, what, ": ", std::strerror(error), "\n"});
 }

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -311,11 +314,32 @@ int runOptions(int argc, char* argv[], std::ostream& out)
 // What failed, in the report of a failed write or read.
 constexpr std::string_view kWriteFailed = "escrita na saída padrão";
 constexpr std::string_view kReadFailed = "leitura da entrada padrão";
+constexpr std::string_view kMemoryFailed = "reserva de memória";
+
+// The input that standard input is: a terminal edited on by the program where it can be, one in
+// the terminal's own line editing where not, or a file or pipe. The last two are static, as the
+// output's buffer is: their blocks of input need no memory that may not be there.
+Input& openInput(FdOutBuf& outBuf, std::unique_ptr<Input>& terminal)
+{
+    static std::optional<CookedTerminalInput> cooked;
+    static std::optional<PipedInput> piped;
+    terminal = openTerminalInput(outBuf, COMMAND_KEYWORDS);
+    if (terminal != nullptr) {
+        return *terminal;
+    }
+    if (isatty(STDIN_FILENO)) {
+        return cooked.emplace(STDIN_FILENO, outBuf.stream());
+    }
+    enlargePipe(STDOUT_FILENO);
+    return piped.emplace(STDIN_FILENO, outBuf.stream());
+}
 
 }  // namespace
 
 // A failed read ends the input as its end does, and a failed write ends the run; either is told
-// on standard error once the output is flushed, and makes the exit status 1.
+// on standard error once the output is flushed, and makes the exit status 1. So does memory that
+// cannot be had for the shell's own needs (a rectangle's record is not one of them: the command
+// reports it): what was written is flushed, the terminal handed back.
 int main(int argc, char* argv[])
 {
     static FdOutBuf outBuf(STDOUT_FILENO);  // static, for the size of its buffer
@@ -323,16 +347,16 @@ int main(int argc, char* argv[])
     int status = runOptions(argc, argv, out);
     int readError = 0;
     if (status < 0) {
-        std::unique_ptr<Input> in = openTerminalInput(outBuf, COMMAND_KEYWORDS);
-        if (in == nullptr && isatty(STDIN_FILENO)) {
-            in = std::make_unique<CookedTerminalInput>(STDIN_FILENO, out);
+        try {
+            std::unique_ptr<Input> terminal;
+            Input& in = openInput(outBuf, terminal);
+            status = runShell(in, outBuf);
+            readError = in.readError();
+        } catch (const std::bad_alloc&) {
+            out.flush();
+            reportFailure(kMemoryFailed, ENOMEM);
+            status = 1;
         }
-        if (in == nullptr) {
-            enlargePipe(STDOUT_FILENO);
-            in = std::make_unique<PipedInput>(STDIN_FILENO, out);
-        }
-        status = runShell(*in, outBuf);
-        readError = in->readError();
     }
     if (outBuf.writeError() != 0) {
         reportFailure(kWriteFailed, outBuf.writeError());
