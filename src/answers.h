@@ -40,6 +40,7 @@ protected:
 // and the pty may be told a resize later than the screen takes it (tmux holds back a resize that
 // follows another by a quarter of a second): where the terminal tells its size, it is asked again
 // until two answers in a row agree on the size and the place and the size is the pty's, in either
-// order (tmux answers columns first); a size that is not the pty's waits for the pty to be told.
-// A terminal that does not tell its size is asked once. An unknown place is {0, 0}.
+// order (tmux answers columns first). A size that is not the pty's waits a while for the pty to be
+// told: nothing where its width then differs, the unknown place {0, 0} otherwise. A terminal that
+// does not tell its size is asked once.
 std::optional<CursorPlace> settledPlace(AnsweringTerminal& terminal, int columns);
