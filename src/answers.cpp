@@ -1,6 +1,11 @@
 // The terminal's answers to the display's queries after a resize (its size, the cursor's place,
-// its attributes), read among the keys and taken out of them.
+// its attributes), read among the keys and taken out of them, and the place taken from them once
+// they hold.
+#include "answers.h"
+
 #include <chrono>
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -147,4 +152,44 @@ bool KeyReader::removeAnswers(CursorAnswer& latest)
         at = input_.find('\033', at);
     }
     return answered;
+}
+
+namespace {
+
+// Whether the size the terminal answered is the one its pty holds, in either order.
+bool sizeIsThePtys(const KeyReader::CursorAnswer& answer, int columns, int rows)
+{
+    const auto cols = static_cast<std::size_t>(columns);
+    const auto lines = static_cast<std::size_t>(rows);
+    return (answer.size[0] == lines && answer.size[1] == cols) ||
+           (answer.size[0] == cols && answer.size[1] == lines);
+}
+
+}  // namespace
+
+std::optional<CursorPlace> settledPlace(AnsweringTerminal& terminal, int columns)
+{
+    KeyReader::CursorAnswer before;
+    for (int round = 0; round < kAnswerRounds; ++round) {
+        const KeyReader::CursorAnswer answer = terminal.ask();
+        if (terminal.columns() != columns) {
+            return std::nullopt;
+        }
+        const CursorPlace place{answer.row, answer.column};
+        if (answer.size[0] == 0) {
+            return place;
+        }
+        if (!sizeIsThePtys(answer, columns, terminal.rows())) {
+            // The pty is to be told the size the screen has: the line is drawn once it is.
+            if (terminal.awaitResize() && terminal.columns() != columns) {
+                return std::nullopt;
+            }
+            return CursorPlace{};
+        }
+        if (round > 0 && answer == before) {
+            return place;
+        }
+        before = answer;
+    }
+    return CursorPlace{};
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "answers.h"
 #include "display.h"
 #include "reader.h"
 #include "session.h"
@@ -22,10 +23,6 @@ namespace {
 // link (an answer half a second late is still the one drawn from, and a line drawn without it
 // may be left above the new one); one that answers the attributes alone ends the wait at once.
 constexpr int kAnswerWaitMs = 1000;
-
-// How many times the terminal is asked, at most, for an answer that holds after a resize; past
-// them the line is drawn as where no answer came.
-constexpr int kAnswerRounds = 4;
 
 // Lines typed at a terminal: the loop reads a key (reader.h), feeds it to the line's session
 // (session.h), carries out what the session answers, and draws the line (display.h) when no key
@@ -275,49 +272,38 @@ private:
         }
     }
 
-    // Where the cursor is, as the terminal answers, once its answer holds for the width given,
-    // or nothing when the width changed meanwhile. An answer is true of the screen when it was
-    // sent, which behind a slow link may have changed since, and the terminal's pty may be told
-    // a resize later than the screen takes it (tmux holds back a resize that follows another by
-    // a quarter of a second): where the terminal tells its size, it is asked again until two
-    // answers agree on the size and the place, and the size is the pty's. A terminal that does
-    // not tell its size is asked once.
-    std::optional<CursorPlace> settledPlace(int columns)
-    {
-        KeyReader::CursorAnswer before;
-        for (int round = 0; round < kAnswerRounds; ++round) {
+    // The terminal as the queries after a resize ask it: the queries written at once, and their
+    // answers and the resize signal each waited for as long as a slow link may take.
+    class AskedTerminal final : public AnsweringTerminal {
+    public:
+        AskedTerminal(const Display& display, TerminalOutput& terminal, KeyReader& reader, int fd)
+            : display_(display), terminal_(terminal), reader_(reader), fd_(fd)
+        {
+        }
+
+        KeyReader::CursorAnswer ask() override
+        {
             display_.askCursorPlace();
             terminal_.write();
-            const KeyReader::CursorAnswer answer = reader_.awaitCursorPlace(kAnswerWaitMs);
-            if (width() != columns) {
-                return std::nullopt;
-            }
-            const CursorPlace place{answer.row, answer.column};
-            if (answer.size[0] == 0) {
-                return place;
-            }
-            if (!sizeIsThePtys(answer, columns)) {
-                // The pty is to be told the size the screen has: the line is drawn once it is.
-                if (reader_.awaitSignal(kAnswerWaitMs) && width() != columns) {
-                    return std::nullopt;
-                }
-                return CursorPlace{};
-            }
-            if (round > 0 && answer == before) {
-                return place;
-            }
-            before = answer;
+            return reader_.awaitCursorPlace(kAnswerWaitMs);
         }
-        return CursorPlace{};
-    }
+        int columns() const override { return terminalColumns(fd_); }
+        int rows() const override { return terminalRows(fd_); }
+        bool awaitResize() override { return reader_.awaitSignal(kAnswerWaitMs); }
 
-    // Whether the size the terminal answered is the one its pty holds, in either order.
-    bool sizeIsThePtys(const KeyReader::CursorAnswer& answer, int columns) const
+    private:
+        const Display& display_;
+        TerminalOutput& terminal_;
+        KeyReader& reader_;
+        int fd_;
+    };
+
+    // Where the cursor is, as the terminal answers, once its answer holds for the width given,
+    // or nothing when the width changed meanwhile (answers.h).
+    std::optional<CursorPlace> settledPlace(int columns)
     {
-        const auto cols = static_cast<std::size_t>(columns);
-        const auto rows = static_cast<std::size_t>(terminalRows(outFd_));
-        return (answer.size[0] == rows && answer.size[1] == cols) ||
-               (answer.size[0] == cols && answer.size[1] == rows);
+        AskedTerminal asked(display_, terminal_, reader_, outFd_);
+        return ::settledPlace(asked, columns);
     }
 
     int width() const { return terminalColumns(outFd_); }

@@ -298,8 +298,8 @@ TEST(KeyReader, EndsTheWaitWhenOnlyTheAttributesAreAnswered)
 
 // The answer to a query of the cursor's place is the last place read before the attributes'
 // answer that follows the query: a key that looks like a place (Shift-F3 is ESC [ 1 ; 2 R) stays
-// out of it, a late answer to an earlier query is dropped, now or when it comes, and an answer that
-// never comes gives nothing.
+// out of it, typed before the answer or while the answer is late, a late answer to an earlier
+// query is dropped, now or when it comes, and an answer that never comes gives nothing.
 TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
 {
     struct Case {
@@ -313,6 +313,12 @@ TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
     const Case cases[] = {
         {"in time", {"\033[5;10R\033[?62;22c"}, 5, 10, "[x]"},
         {"after Shift-F3", {"\033[1;2Ra\033[5;10R\033[?62c"}, 5, 10, "[a][x]"},
+        {"Shift-F3 alone", {"\033[1;2R"}, 0, 0, "[x]"},
+        {"Shift-F3, then a late one",
+         {"\033[1;2R", "\033[3;4R\033[?62c\033[7;8R\033[?62c"},
+         7,
+         8,
+         "[x]"},
         {"a late one first", {"", "\033[3;4R\033[?62c\033[7;8R\033[?62c"}, 7, 8, "[x]"},
         {"only a late one", {"", "\033[3;4R\033[?62c"}, 0, 0, "[x]"},
         {"none", {""}, 0, 0, "[x]"},
@@ -339,7 +345,8 @@ TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
         KeyReader::CursorAnswer answer;
         for (const std::string& sent : c.sent) {
             terminal.send(sent);
-            answer = reader.awaitCursorPlace(sent.empty() || c.row == 0 ? 10 : 60'000);
+            const bool answered = sent.find('c') != std::string::npos && c.row != 0;
+            answer = reader.awaitCursorPlace(answered ? 60'000 : 10);
         }
         EXPECT_EQ(c.row, answer.row) << c.what;
         EXPECT_EQ(c.column, answer.column) << c.what;

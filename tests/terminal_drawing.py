@@ -293,6 +293,38 @@ ANSWERED_130 = [LETTERS_130]  # an earlier answer: typing its start draws the re
 CREEPING = [w for narrow in range(14, 2, -1) for w in (narrow, 80)]
 
 
+# The most widths one screen walks: a walk of more is cut into parts walked at once on screens of
+# their own, as each resize is held by tmux for a quarter of a second.
+WALKED_AT_ONCE = 48
+
+
+def walk_parts(widths):
+    """A walk of widths cut into contiguous parts of WALKED_AT_ONCE widths at most: each part
+    starts at the last width of the part before it, so that every step of the walk is taken, and
+    after its own widths goes to the walk's last width, where what follows the walk is checked
+    after every part."""
+    parts = []
+    for start in range(0, len(widths), WALKED_AT_ONCE):
+        part = widths[max(start - 1, 0):start + WALKED_AT_ONCE]
+        parts.append(part if part[-1] == widths[-1] else part + widths[-1:])
+    return parts
+
+
+def all_at_once(calls):
+    """Calls each of calls at once, each on a thread of its own, and waits for them all: where
+    any failed, fails with what each of those says."""
+    from concurrent.futures import ThreadPoolExecutor
+    with ThreadPoolExecutor(max_workers=len(calls)) as pool:
+        running = [pool.submit(call) for call in calls]
+    faults = []
+    for call in running:
+        try:
+            call.result()
+        except AssertionError as error:
+            faults.append(str(error))
+    assert not faults, "\n".join(faults)
+
+
 @check("resize_keeps_hinted_line")
 def resize_keeps_hinted_line(program):
     """On a real screen, a line with a form, a suggestion or a mark drawn beside it, resized: at
@@ -301,7 +333,9 @@ def resize_keeps_hinted_line(program):
     again it follows what was written before it. After Ctrl-L, narrowed to 3 and widened; at the
     batch prompt narrowed from 14 to 3, widened to 80 after each; a suggestion narrowed one column
     at a time from 30 to 1 and widened to 200; a mark walked through every width from 80 to 1 and
-    up to 200."""
+    up to 200. The cases, and the parts of a long walk, run at once, each on a screen of its
+    own."""
+    from terminal_harness import opened
     menu = "4. Sair"
     cases = [  # the answers, the keys, what the line shows, Ctrl-L, the widths
         (["1"], FORM, FORM, True, [3, 80]),
@@ -309,7 +343,8 @@ def resize_keeps_hinted_line(program):
         (ANSWERED_130, "ab", PROMPT + "ab", False, list(range(30, 0, -1)) + [200]),
         (["1"], "craete 1,1", "craete 1,1", False, list(range(79, 0, -1)) + list(range(2, 201))),
     ]
-    for answers, keys, shown, ctrl_l, widths in cases:
+
+    def walked(answers, keys, shown, ctrl_l, widths):
         screen, pid = line_screen(program, answers, keys, shown, ctrl_l)
         marker = None if ctrl_l else BATCH_PROMPT if answers == ["1"] else menu
         walk_widths(screen, pid, shown, widths, marker)
@@ -318,6 +353,9 @@ def resize_keeps_hinted_line(program):
         fault = line_fault(screen, shown + "Z")
         assert fault is None, f"{keys!r}: a key typed after the widths {widths[-3:]}: {fault}"
         screen.close()
+        opened.remove(screen)  # not shown when another part fails
+    all_at_once([lambda case=case, part=part: walked(*case[:-1], part)
+                 for case in cases for part in walk_parts(case[-1])])
 
 
 @check("narrowed_line_drawn_whole")
