@@ -6,6 +6,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -334,14 +335,33 @@ Input& openInput(FdOutBuf& outBuf, std::unique_ptr<Input>& terminal)
     return piped.emplace(STDIN_FILENO, outBuf.stream());
 }
 
+// The C++ runtime sets aside, as it starts, about 71 KiB for the exceptions that tell of memory
+// that cannot be had (a nothrow allocation, a rectangle's record among them, goes through one
+// too); where even that could not be had, the first allocation to fail would abort the program
+// instead of being told. Memory of a little more than that, had and given back at once, shows
+// that the reserve is there.
+bool runtimeHasItsReserve()
+{
+    constexpr std::size_t kReserve = std::size_t{96} << 10;
+    void* volatile room = std::malloc(kReserve);  // volatile: had, not assumed
+    const bool had = room != nullptr;
+    std::free(room);
+    return had;
+}
+
 }  // namespace
 
 // A failed read ends the input as its end does, and a failed write ends the run; either is told
 // on standard error once the output is flushed, and makes the exit status 1. So does memory that
 // cannot be had for the shell's own needs (a rectangle's record is not one of them: the command
-// reports it): what was written is flushed, the terminal handed back.
+// reports it), what was written flushed and the terminal handed back, and memory so short at the
+// start that a failure could not be told later, before anything is written.
 int main(int argc, char* argv[])
 {
+    if (!runtimeHasItsReserve()) {
+        reportFailure(kMemoryFailed, ENOMEM);
+        return 1;
+    }
     static FdOutBuf outBuf(STDOUT_FILENO);  // static, for the size of its buffer
     std::ostream& out = outBuf.stream();
     int status = runOptions(argc, argv, out);

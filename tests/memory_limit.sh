@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
 # The program under an address-space limit too small for it: it either runs as it would without
-# the limit, or says on standard error in one line that the memory could not be had (status 1,
-# what was written before kept), or is not started at all (the dynamic loader's own message,
-# status 127). It never aborts. The limits walked are those around the smallest it runs in, in
-# steps of 16 KiB, from where the loader cannot map the libraries up. The session makes no
-# rectangle: where a record cannot be had the create says so, but the C++ runtime tells the
-# program through an exception of its own, which a limit this tight can leave it no room for.
+# the limit (a create that finds no memory for its record says so, as commands do), or says on
+# standard error in one line that the memory could not be had (status 1, what was written before
+# kept), or is not started at all (the dynamic loader's own message, status 127). It never
+# aborts. The limits walked are those around the smallest it runs in, in steps of 16 KiB, from
+# where the loader cannot map the libraries up.
 # Usage: memory_limit.sh PROGRAM
 set -u
 program=$1
 command -v prlimit > /dev/null || { echo "no prlimit: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '1\nmoveleft 1,1\nview\n\n2\n3\n4\n' > "$work/session"
+printf '1\ncreate 1,1+3,2\ncreate 1,5+3,2\nmerge 1,1+1,3\n\n2\n3\n4\n' > "$work/session"
 "$program" < "$work/session" > "$work/want" 2> "$work/want-err" || { echo "FAILED: the session without a limit"; exit 1; }
 
 # run KIB: the session under a limit of KIB KiB; sets status, and the output in $work/out, err.
@@ -36,7 +35,11 @@ seen_loader=0
 for ((kib = high - 1024; kib <= high + 256; kib += 16)); do
     run $kib
     case $status in
-        0) cmp -s "$work/out" "$work/want" || { echo "FAILED: $kib KiB: other output"; failures=$((failures + 1)); } ;;
+        0) if ! cmp -s "$work/out" "$work/want" &&
+              ! { grep -q -F 'Erro: Memória insuficiente para criar o retângulo.' "$work/out" &&
+                  [ "$(tail -c 10 "$work/out")" = "Saindo..." ]; }; then
+               echo "FAILED: $kib KiB: other output"; failures=$((failures + 1))
+           fi ;;
         1) if [ "$(cat "$work/err")" != "retangulos: reserva de memória: Cannot allocate memory" ] ||
               ! cmp -s "$work/out" <(head -c "$(stat -c %s "$work/out")" "$work/want"); then
                echo "FAILED: $kib KiB: status 1, standard error: $(head -c 200 "$work/err")"
