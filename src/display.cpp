@@ -62,23 +62,33 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
                           shaded ? frame.markFrom : std::string_view::npos};
     const Extent now = extentOf(parts, columns, frame.cursor);
     std::size_t first = firstDifference(parts, columns);
-    // A line that shrinks to fit the screen while its start is in the history above the screen is
-    // drawn anew from the screen's top corner, where its start now is.
-    const bool shrunk = screenRows > 0 && hidden_ > 0 && !resized && now.endRow < screenRows &&
-                        now.endRow < drawn_.endRow;
-    if (shrunk) {
-        moveTo(out, hidden_, 0);
-        row_ = 0;
-        column_ = 0;
-        hidden_ = 0;
-        top_ = 0;
-        atTop_ = true;
-        first = 0;
+    // A line taller than the screen shows a window of its rows, the cursor's among them: when the
+    // cursor leaves it upwards (or the line shrinks), the window is drawn anew from the screen's
+    // top corner; when it leaves it downwards, the rows below are written on, the terminal's own
+    // scrolling pushing the rows above into its history.
+    std::size_t last = static_cast<std::size_t>(-1);  // the last row written
+    bool anew = false;
+    if (screenRows > 0 && !resized) {
+        const std::size_t window = windowFor(now);
+        if (window < hidden_) {
+            moveTo(out, hidden_, 0);
+            row_ = window;
+            hidden_ = window;
+            top_ = -signedRows(window);
+            atTop_ = true;
+            first = cellOfRow(parts, columns, window);
+            anew = true;
+        }
+        last = window + screenRows - 1;
+        const auto below = static_cast<std::size_t>(signedRows(screenRows) - top_);
+        if (!anew && below <= last) {  // rows the window takes below the screen's bottom
+            first = std::min(first, cellOfRow(parts, columns, below));
+        }
     }
     const std::size_t from =
-        shrunk ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
-    if (resized || shrunk || first < now.cells || first < drawn_.cells) {
-        write(out, frame, parts, columns, from, now, shrunk);
+        anew ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
+    if (resized || anew || first < now.cells || first < drawn_.cells) {
+        write(out, frame, parts, columns, from, now, anew, last);
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
@@ -212,7 +222,8 @@ bool Display::eraseFrom(std::string& out, std::size_t r, std::size_t c)
 // Writes the line from its cell first (from the one before it when first starts a row, and from
 // the screen's top row when first is above it) to its end, and erases what is left of the old one.
 void Display::write(std::string& out, const Frame& frame, const LineParts& parts,
-                    std::size_t columns, std::size_t first, const Extent& now, bool shrunk)
+                    std::size_t columns, std::size_t first, const Extent& now, bool anew,
+                    std::size_t last)
 {
     Layout from(parts, columns);
     Cell cell;
@@ -225,7 +236,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     }
     const bool rowStart =
         have ? cell.column == 0 && cell.row > 0 : now.endColumn == 0 && now.endRow > 0;
-    if (!shrunk && first > 0 && first <= now.textCells && rowStart) {
+    if (!anew && first > 0 && first <= now.textCells && rowStart) {
         --first;
         std::swap(cell, held);
         holding = have;
@@ -245,13 +256,21 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     }
     const std::size_t r = have ? cell.row : now.endRow;
     const std::size_t c = have ? cell.column : now.endColumn;
+    if (r > last) {
+        return;  // what changed is below the rows shown
+    }
     moveTo(out, r, c);
     const bool erased = eraseFrom(out, r, c);
     const bool written = have;
     std::size_t lastRow = 0;
     std::size_t lastEnd = 0;
     Look look = Look::plain;
+    bool cut = false;  // stopped at the last row shown, the line going on below it
     for (std::size_t k = first; have; ++k, have = step()) {
+        if (cell.row > last) {
+            cut = true;
+            break;
+        }
         if (k > first && k < now.textCells && cell.movedDown) {
             out += erased ? "" : kEraseRow;
             out += "\r\n";
@@ -262,7 +281,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
             look = cell.look;
         }
         out += cell.bytes;
-        if (k + 1 == now.textCells && now.endColumn == 0 && now.endRow > 0) {
+        if (k + 1 == now.textCells && now.endColumn == 0 && now.endRow > 0 && cell.row < last) {
             out += look != Look::plain ? kPlain : "";
             look = Look::plain;
             out += "\r\n";
@@ -275,13 +294,45 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
         }
     }
     out += look != Look::plain ? kPlain : "";
-    out += erased ? "" : kEraseBelow;
+    if (cut) {
+        // Nothing is written past the bottom row's last cell, so that the screen does not scroll.
+        out += lastEnd < columns ? (erased ? "" : kEraseRow) : "\r";
+        lastEnd = lastEnd < columns ? lastEnd : 0;
+    } else {
+        out += erased ? "" : kEraseBelow;
+    }
     if (written) {
         const bool hinted = now.cells > now.textCells;
-        row_ = hinted ? lastRow : now.endRow;
-        column_ = hinted ? lastEnd : now.endColumn;
+        row_ = hinted || cut ? lastRow : now.endRow;
+        column_ = hinted || cut ? lastEnd : now.endColumn;
         reached();
     }
+}
+
+// The window of rows a line taller than the screen shows: the one shown, moved the least that
+// brings the cursor's row into it, from the line's first row while the cursor is in the first
+// screenful, and filled to the screen's bottom with rows of the line.
+std::size_t Display::windowFor(const Extent& now) const
+{
+    const std::size_t rows = now.endRow + 1;
+    if (rows <= screenRows_ || now.cursorRow < screenRows_) {
+        return 0;
+    }
+    std::size_t window = std::min(hidden_, now.cursorRow);
+    window = std::max(window, now.cursorRow + 1 - screenRows_);
+    return std::min(window, rows - screenRows_);
+}
+
+// The first cell of the row given, or the line's cells when it has fewer rows.
+std::size_t Display::cellOfRow(const LineParts& parts, std::size_t columns, std::size_t row)
+{
+    Layout layout(parts, columns);
+    Cell cell;
+    std::size_t k = 0;
+    while (layout.next(cell) && cell.row < row) {
+        ++k;
+    }
+    return k;
 }
 
 LineParts Display::drawnParts() const

@@ -96,7 +96,9 @@ private:
                               std::size_t staleRows, CursorPlace place);
     void startFresh(std::string& out);
     void write(std::string& out, const Frame& frame, const LineParts& parts, std::size_t columns,
-               std::size_t first, const Extent& now, bool shrunk);
+               std::size_t first, const Extent& now, bool anew, std::size_t last);
+    std::size_t windowFor(const Extent& now) const;
+    static std::size_t cellOfRow(const LineParts& parts, std::size_t columns, std::size_t row);
     std::size_t fromRowStart(const LineParts& parts, std::size_t columns, std::size_t first,
                              const Extent& now) const;
     std::size_t joinedStart(const LineParts& parts, std::size_t columns, std::size_t first) const;

@@ -369,10 +369,11 @@ std::vector<std::string> rowsOf(const ScreenModel& screen)
     return rows;
 }
 
-// A line taller than the screen: its first rows scroll above the screen's top, where no cursor
-// reaches. A change there is drawn from the top row on, the cursor on a letter there is put at the
-// top row's start, and the line cut to nothing is drawn anew at the screen's top.
-TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
+// A line taller than the screen: its first rows scroll above the screen's top as it is typed, and
+// a move to its start (or a change there) draws its first rows anew from the screen's top corner,
+// written over, not erased below from there (which tmux takes for a clear, scrolling the screen
+// into its history); the line cut to nothing is drawn anew there too.
+TEST(Display, DrawsTheFirstRowsOfATallLineFromTheScreensTop)
 {
     Drawn drawn(10, 6);  // "o" and "p" above: the line starts on the third row
     Frame frame;
@@ -388,24 +389,30 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     const std::string full(10, 'x');
     std::vector<std::string> want{full, full, full, full, full, "xx........"};
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
-    frame.cursor = 0;  // Home: the start is above the screen, the cursor at the top row's start
+    const std::size_t history = drawn.screen.historyRows();
+    frame.cursor = 0;  // Home: the line's first rows, the cursor after the prompt
     draw();
+    want = {"> xxxxxxxx", full, full, full, full, full};
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
-    EXPECT_EQ(0U, drawn.screen.column());
-    text.insert(0, "z");  // the z is in the history; one more x comes into view at the end
+    EXPECT_EQ(2U, drawn.screen.column());
+    EXPECT_EQ(history, drawn.screen.historyRows())
+        << "an erase from the top corner cleared the screen";
+    text.insert(0, "z");
     frame.text = text;
     frame.cursor = 1;
     draw();
-    want.back() = "xxx.......";
+    want.front() = "> zxxxxxxx";
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
-    EXPECT_EQ(0U, drawn.screen.column());
-    frame.text = "";  // Ctrl-U: the prompt alone, at the screen's top, written over
-    frame.cursor = 0;
-    const std::size_t history = drawn.screen.historyRows();
+    EXPECT_EQ(3U, drawn.screen.column());
+    frame.cursor = text.size();  // End, then Ctrl-U: the prompt alone, at the screen's top
     draw();
-    EXPECT_EQ(history, drawn.screen.historyRows())
+    frame.text = "";
+    frame.cursor = 0;
+    const std::size_t scrolled = drawn.screen.historyRows();
+    draw();
+    EXPECT_EQ(scrolled, drawn.screen.historyRows())
         << "an erase from the top corner cleared the screen";
     const std::string empty(10, '.');
     want = {"> ........", empty, empty, empty, empty, empty};
