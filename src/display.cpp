@@ -62,29 +62,8 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
                           shaded ? frame.markFrom : std::string_view::npos};
     const Extent now = extentOf(parts, columns, frame.cursor);
     std::size_t first = firstDifference(parts, columns);
-    // A line taller than the screen shows a window of its rows, the cursor's among them: when the
-    // cursor leaves it upwards (or the line shrinks), the window is drawn anew from the screen's
-    // top corner; when it leaves it downwards, the rows below are written on, the terminal's own
-    // scrolling pushing the rows above into its history.
-    std::size_t last = static_cast<std::size_t>(-1);  // the last row written
     bool anew = false;
-    if (screenRows > 0 && !resized) {
-        const std::size_t window = windowFor(now);
-        if (window < hidden_) {
-            moveTo(out, hidden_, 0);
-            row_ = window;
-            hidden_ = window;
-            top_ = -signedRows(window);
-            atTop_ = true;
-            first = cellOfRow(parts, columns, window);
-            anew = true;
-        }
-        last = window + screenRows - 1;
-        const auto below = static_cast<std::size_t>(signedRows(screenRows) - top_);
-        if (!anew && below <= last) {  // rows the window takes below the screen's bottom
-            first = std::min(first, cellOfRow(parts, columns, below));
-        }
-    }
+    const std::size_t last = showWindow(out, parts, columns, now, resized, first, anew);
     const std::size_t from =
         anew ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
     if (resized || anew || first < now.cells || first < drawn_.cells) {
@@ -103,6 +82,7 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     drawn_ = now;
     columns_ = columns;
     atTop_ = false;
+    partTop_ = false;
 }
 
 void Display::startFresh(std::string& out)
@@ -210,13 +190,14 @@ bool Display::eraseFrom(std::string& out, std::size_t r, std::size_t c)
     }
     const bool atCorner = (atTop_ || top_ <= 0) && r == hidden_ && c == 0;
     const bool belowErased = !atCorner || screenRows_ > 1;
+    const bool parted = hidden_ == 0 || partTop_;
     if (!atCorner) {
         out += kEraseBelow;
     } else {
-        out += hidden_ == 0 ? kEraseRow : "";
+        out += parted ? kEraseRow : "";
         out += belowErased ? "\033[B\033[J\033[A" : "";
     }
-    return !atCorner || (belowErased && hidden_ == 0);
+    return !atCorner || (belowErased && parted);
 }
 
 // Writes the line from its cell first (from the one before it when first starts a row, and from
@@ -265,12 +246,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     std::size_t lastRow = 0;
     std::size_t lastEnd = 0;
     Look look = Look::plain;
-    bool cut = false;  // stopped at the last row shown, the line going on below it
-    for (std::size_t k = first; have; ++k, have = step()) {
-        if (cell.row > last) {
-            cut = true;
-            break;
-        }
+    for (std::size_t k = first; have && cell.row <= last; ++k, have = step()) {
         if (k > first && k < now.textCells && cell.movedDown) {
             out += erased ? "" : kEraseRow;
             out += "\r\n";
@@ -294,6 +270,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
         }
     }
     out += look != Look::plain ? kPlain : "";
+    const bool cut = have;  // stopped at the last row shown, the line going on below it
     if (cut) {
         // Nothing is written past the bottom row's last cell, so that the screen does not scroll.
         out += lastEnd < columns ? (erased ? "" : kEraseRow) : "\r";
@@ -302,37 +279,18 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
         out += erased ? "" : kEraseBelow;
     }
     if (written) {
-        const bool hinted = now.cells > now.textCells;
-        row_ = hinted || cut ? lastRow : now.endRow;
-        column_ = hinted || cut ? lastEnd : now.endColumn;
-        reached();
+        wrote(now, cut, lastRow, lastEnd);
     }
 }
 
-// The window of rows a line taller than the screen shows: the one shown, moved the least that
-// brings the cursor's row into it, from the line's first row while the cursor is in the first
-// screenful, and filled to the screen's bottom with rows of the line.
-std::size_t Display::windowFor(const Extent& now) const
+// Where a write leaves the cursor: after the text, or after the hint or the last row shown, on
+// the cell given.
+void Display::wrote(const Extent& now, bool cut, std::size_t lastRow, std::size_t lastEnd)
 {
-    const std::size_t rows = now.endRow + 1;
-    if (rows <= screenRows_ || now.cursorRow < screenRows_) {
-        return 0;
-    }
-    std::size_t window = std::min(hidden_, now.cursorRow);
-    window = std::max(window, now.cursorRow + 1 - screenRows_);
-    return std::min(window, rows - screenRows_);
-}
-
-// The first cell of the row given, or the line's cells when it has fewer rows.
-std::size_t Display::cellOfRow(const LineParts& parts, std::size_t columns, std::size_t row)
-{
-    Layout layout(parts, columns);
-    Cell cell;
-    std::size_t k = 0;
-    while (layout.next(cell) && cell.row < row) {
-        ++k;
-    }
-    return k;
+    const bool hinted = now.cells > now.textCells;
+    row_ = hinted || cut ? lastRow : now.endRow;
+    column_ = hinted || cut ? lastEnd : now.endColumn;
+    reached();
 }
 
 LineParts Display::drawnParts() const
@@ -357,6 +315,9 @@ void Display::forget()
     }
     columns_ = 0;
     hidden_ = 0;
+    joined_ = 0;
+    joinedRow_ = 0;
+    anew_ = false;
     stale_.clear();
     fresh_ = true;
     cleared_ = false;
