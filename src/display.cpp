@@ -79,6 +79,7 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     drawnText_.assign(parts.text);
     drawnHint_.assign(parts.hint);
     drawnMarkFrom_ = parts.markFrom;
+    drawnShade_ = frame.shade;
     drawn_ = now;
     columns_ = columns;
     atTop_ = false;
@@ -334,6 +335,7 @@ void Display::clearScreen()
 void Display::showBelow(std::string_view text)
 {
     std::string out;
+    showEnd(out);
     moveTo(out, drawn_.endRow, drawn_.endColumn);
     out += kEraseBelow;
     if (drawn_.endColumn > 0 || drawn_.endRow == 0) {
@@ -349,6 +351,7 @@ void Display::finish(std::string_view marker, bool newline)
     std::string out;
     const bool drawn = drawn_.cells > 0;
     if (drawn) {
+        showEnd(out);
         moveTo(out, drawn_.endRow, drawn_.endColumn);
         out += kEraseBelow;
     }

@@ -103,6 +103,7 @@ private:
     std::size_t windowFor(const Extent& now) const;
     void keepPushed(std::size_t columns, std::size_t pushed, std::size_t staleRows);
     void endStale();
+    void showEnd(std::string& out);
     bool tallAfterResize(std::string& out, std::size_t columns, std::size_t up,
                          std::size_t staleRows, CursorPlace place);
     static std::size_t cellOfRow(const LineParts& parts, std::size_t columns, std::size_t row);
@@ -123,6 +124,7 @@ private:
     std::string drawnText_;
     std::string drawnHint_;  // empty when no hint was drawn
     std::size_t drawnMarkFrom_ = std::string_view::npos;
+    Shade drawnShade_ = Shade::colour;
     Extent drawn_;             // of what was drawn; drawn_.cells is 0 when none is on the screen
     std::size_t columns_ = 0;  // the width drawn for, 0 when nothing is drawn
     std::size_t row_ = 0;      // the cursor, from the line's first row

@@ -30,9 +30,11 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
     if (tallAfterResize(out, columns, up, stale_.empty() ? 0 : staleRows, place)) {
         return;
     }
+    const bool below =
+        startBelowPushedRows(out, columns, up, stale_.empty() ? 0 : staleRows, place);
     joined_ = 0;  // the line is drawn again from its first row
     joinedRow_ = 0;
-    if (startBelowPushedRows(out, columns, up, stale_.empty() ? 0 : staleRows, place)) {
+    if (below) {
         return;
     }
     const std::size_t reachable = place.row > 0 ? std::min(up, place.row - 1) : up;

@@ -64,6 +64,20 @@ std::size_t Display::windowFor(const Extent& now) const
     return std::min(window, rows - screenRows_);
 }
 
+// Before the line is left, the rows of a line taller than the screen below the window shown are
+// written, so that its end is on the screen and what follows comes below it.
+void Display::showEnd(std::string& out)
+{
+    if (screenRows_ == 0 || drawn_.cells == 0 || drawn_.endRow < hidden_ + screenRows_) {
+        return;
+    }
+    const LineParts parts = drawnParts();
+    Frame frame;
+    frame.shade = drawnShade_;
+    write(out, frame, parts, columns_, cellOfRow(parts, columns_, hidden_ + screenRows_), drawn_,
+          false, static_cast<std::size_t>(-1));
+}
+
 // The first cell of the row given, or the line's cells when it has fewer rows.
 std::size_t Display::cellOfRow(const LineParts& parts, std::size_t columns, std::size_t row)
 {

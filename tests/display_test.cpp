@@ -421,6 +421,32 @@ TEST(Display, DrawsTheFirstRowsOfATallLineFromTheScreensTop)
     EXPECT_EQ(2U, drawn.screen.column());
 }
 
+// A line taller than the screen finished with the cursor on its first rows (Enter after Home):
+// its end is drawn before what follows, which comes below it.
+TEST(Display, FinishesATallLineBelowItsEnd)
+{
+    Drawn drawn(10, 6);
+    Frame frame;
+    frame.prompt = "> ";
+    std::string text;
+    for (std::size_t k = 0; k < 100; ++k) {
+        text += static_cast<char>('a' + k % 26);
+    }
+    frame.text = text;
+    frame.cursor = text.size();
+    drawn.draw(frame);
+    frame.cursor = 0;
+    drawn.draw(frame);
+    drawn.display->finish("", true);
+    drawn.take();
+    drawn.screen.feed("n");
+    const std::string shown = "> " + text;  // 102 letters: 10 rows and 2 letters
+    const std::vector<std::string> want{shown.substr(60, 10),           shown.substr(70, 10),
+                                        shown.substr(80, 10),           shown.substr(90, 10),
+                                        shown.substr(100) + "........", "n........."};
+    EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
+}
+
 // A line at the screen's bottom narrowed a column at a time until it is taller than the screen:
 // while it fits it is whole, and once taller every row of the screen is one of its last rows, the
 // cursor after it on the bottom row, also where a full last row left the cursor on a row of its own
