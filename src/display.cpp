@@ -55,7 +55,7 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         startAfterResize(out, columns, place);
     }
     if (fresh_) {
-        startFresh(out);
+        startFresh(out, place);
     }
     const bool shaded = frame.shade != Shade::none;
     const LineParts parts{frame.prompt, frame.text, shaded ? frame.hint : std::string_view(),
@@ -86,11 +86,13 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     partTop_ = false;
 }
 
-void Display::startFresh(std::string& out)
+void Display::startFresh(std::string& out, CursorPlace place)
 {
     out += atTop_ ? "" : "\r";
-    // At most at the screen's bottom row; rows written below it scroll it up.
-    top_ = atTop_ || screenRows_ == 0 ? 0 : signedRows(screenRows_) - 1;
+    // On the cursor's row, where it is told; else at most at the screen's bottom row (rows written
+    // below it scroll it up).
+    const std::size_t row = place.row > 0 && place.row <= screenRows_ ? place.row : screenRows_;
+    top_ = atTop_ || screenRows_ == 0 ? 0 : signedRows(row) - 1;
     drawn_ = Extent{};
     row_ = 0;
     column_ = 0;

@@ -50,7 +50,8 @@ public:
 
     // Draws frame for a terminal of the given width, replacing what was drawn before: only from the
     // first cell that differs, or, when the width changed, the whole line again from its first row
-    // still on the screen, found from the cursor's place when it is known. No row above the line
+    // still on the screen, found from the cursor's place when it is known (told for the first frame
+    // after forget(), it gives the screen's row the line starts on). No row above the line
     // is erased. screenRows, when it is known (0 when not), is the screen's height: a line taller
     // than the screen fills it with the rows around the cursor, its first rows while the cursor is
     // on one of them, and those that scrolled above the top are left in the terminal's history; a
@@ -94,7 +95,7 @@ private:
     std::size_t rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const;
     bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                               std::size_t staleRows, CursorPlace place);
-    void startFresh(std::string& out);
+    void startFresh(std::string& out, CursorPlace place);
     void write(std::string& out, const Frame& frame, const LineParts& parts, std::size_t columns,
                std::size_t first, const Extent& now, bool anew, std::size_t last);
     void wrote(const Extent& now, bool cut, std::size_t lastRow, std::size_t lastEnd);

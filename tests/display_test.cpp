@@ -421,6 +421,29 @@ TEST(Display, DrawsTheFirstRowsOfATallLineFromTheScreensTop)
     EXPECT_EQ(2U, drawn.screen.column());
 }
 
+// A line drawn where the cursor's row is told, near the top of a tall screen, narrowed so far that
+// the rows after it (its own and the empty ones below it) push the cursor's row above the
+// screen's top, where tmux puts the cursor in the top corner: widened again, what tmux pushed into
+// its history comes back and is erased with the line, no copy of its start left on the screen.
+TEST(Display, ErasesTheCopyPushedWhereTheCursorWentAboveTheScreen)
+{
+    Drawn drawn(34, 200);
+    drawn.display->supposeResizes(true);
+    Frame frame;
+    frame.prompt = "> ";
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    frame.text = text;
+    frame.cursor = 0;
+    drawn.draw(frame);
+    for (const std::size_t to : {2U, 34U}) {
+        drawn.screen.resize(to);
+        drawn.draw(frame);
+        ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
+            << "at " << to << " columns\n"
+            << dump(drawn.screen);
+    }
+}
+
 // A line taller than the screen finished with the cursor on its first rows (Enter after Home):
 // its end is drawn before what follows, which comes below it.
 TEST(Display, FinishesATallLineBelowItsEnd)
