@@ -114,8 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Display display(drawing[1]);
         // The first byte gives the width, whether a resize rewraps the rows (tmux) or cuts them
         // (xterm), and whether the terminal names itself and answers where its cursor is. Rows of
-        // earlier drawings may be left above the line (where nothing tells what a resize did,
-        // they are), but no row of the output above it is erased, and the line is whole.
+        // earlier drawings may be left above the line where nothing tells what a resize did (on
+        // the screen) or where the terminal pushed them into its history, but no row of the
+        // output above it is erased, and the line is whole.
         ScreenModel screen(
             2 + data[0] % 100, 200,
             data[0] / 100 % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut);
@@ -176,7 +177,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             screen.feed(readAll(drawing[0]));
             judged = judged && widthsKnown(frame.text) && widthsKnown(frame.hint);
             if (judged && drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
-                const std::string wrong = wrongOnScreen(screen, frame, Left::oldRows);
+                // Told where the cursor is, the display leaves no row of an earlier drawing on
+                // the screen: only the terminal's history may keep one.
+                const std::string wrong =
+                    wrongOnScreen(screen, frame, answers ? Left::inHistory : Left::oldRows);
                 if (!wrong.empty()) {
                     std::fprintf(stderr, "%s\n", wrong.c_str());
                     std::abort();

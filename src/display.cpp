@@ -55,30 +55,19 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         startAfterResize(out, columns, place);
     }
     if (fresh_) {
-        startFresh(out);
+        startFresh(out, place);
     }
     const bool shaded = frame.shade != Shade::none;
     const LineParts parts{frame.prompt, frame.text, shaded ? frame.hint : std::string_view(),
                           shaded ? frame.markFrom : std::string_view::npos};
     const Extent now = extentOf(parts, columns, frame.cursor);
     std::size_t first = firstDifference(parts, columns);
-    // A line that shrinks to fit the screen while its start is in the history above the screen is
-    // drawn anew from the screen's top corner, where its start now is.
-    const bool shrunk = screenRows > 0 && hidden_ > 0 && !resized && now.endRow < screenRows &&
-                        now.endRow < drawn_.endRow;
-    if (shrunk) {
-        moveTo(out, hidden_, 0);
-        row_ = 0;
-        column_ = 0;
-        hidden_ = 0;
-        top_ = 0;
-        atTop_ = true;
-        first = 0;
-    }
+    bool anew = false;
+    const std::size_t last = showWindow(out, parts, columns, now, resized, first, anew);
     const std::size_t from =
-        shrunk ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
-    if (resized || shrunk || first < now.cells || first < drawn_.cells) {
-        write(out, frame, parts, columns, from, now, shrunk);
+        anew ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
+    if (resized || anew || first < now.cells || first < drawn_.cells) {
+        write(out, frame, parts, columns, from, now, anew, last);
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
@@ -90,16 +79,20 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     drawnText_.assign(parts.text);
     drawnHint_.assign(parts.hint);
     drawnMarkFrom_ = parts.markFrom;
+    drawnShade_ = frame.shade;
     drawn_ = now;
     columns_ = columns;
     atTop_ = false;
+    partTop_ = false;
 }
 
-void Display::startFresh(std::string& out)
+void Display::startFresh(std::string& out, CursorPlace place)
 {
     out += atTop_ ? "" : "\r";
-    // At most at the screen's bottom row; rows written below it scroll it up.
-    top_ = atTop_ || screenRows_ == 0 ? 0 : signedRows(screenRows_) - 1;
+    // On the cursor's row, where it is told; else at most at the screen's bottom row (rows written
+    // below it scroll it up).
+    const std::size_t row = place.row > 0 && place.row <= screenRows_ ? place.row : screenRows_;
+    top_ = atTop_ || screenRows_ == 0 ? 0 : signedRows(row) - 1;
     drawn_ = Extent{};
     row_ = 0;
     column_ = 0;
@@ -200,19 +193,21 @@ bool Display::eraseFrom(std::string& out, std::size_t r, std::size_t c)
     }
     const bool atCorner = (atTop_ || top_ <= 0) && r == hidden_ && c == 0;
     const bool belowErased = !atCorner || screenRows_ > 1;
+    const bool parted = hidden_ == 0 || partTop_;
     if (!atCorner) {
         out += kEraseBelow;
     } else {
-        out += hidden_ == 0 ? kEraseRow : "";
+        out += parted ? kEraseRow : "";
         out += belowErased ? "\033[B\033[J\033[A" : "";
     }
-    return !atCorner || (belowErased && hidden_ == 0);
+    return !atCorner || (belowErased && parted);
 }
 
 // Writes the line from its cell first (from the one before it when first starts a row, and from
 // the screen's top row when first is above it) to its end, and erases what is left of the old one.
 void Display::write(std::string& out, const Frame& frame, const LineParts& parts,
-                    std::size_t columns, std::size_t first, const Extent& now, bool shrunk)
+                    std::size_t columns, std::size_t first, const Extent& now, bool anew,
+                    std::size_t last)
 {
     Layout from(parts, columns);
     Cell cell;
@@ -225,7 +220,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     }
     const bool rowStart =
         have ? cell.column == 0 && cell.row > 0 : now.endColumn == 0 && now.endRow > 0;
-    if (!shrunk && first > 0 && first <= now.textCells && rowStart) {
+    if (!anew && first > 0 && first <= now.textCells && rowStart) {
         --first;
         std::swap(cell, held);
         holding = have;
@@ -245,13 +240,16 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     }
     const std::size_t r = have ? cell.row : now.endRow;
     const std::size_t c = have ? cell.column : now.endColumn;
+    if (r > last) {
+        return;  // what changed is below the rows shown
+    }
     moveTo(out, r, c);
     const bool erased = eraseFrom(out, r, c);
     const bool written = have;
     std::size_t lastRow = 0;
     std::size_t lastEnd = 0;
     Look look = Look::plain;
-    for (std::size_t k = first; have; ++k, have = step()) {
+    for (std::size_t k = first; have && cell.row <= last; ++k, have = step()) {
         if (k > first && k < now.textCells && cell.movedDown) {
             out += erased ? "" : kEraseRow;
             out += "\r\n";
@@ -262,7 +260,7 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
             look = cell.look;
         }
         out += cell.bytes;
-        if (k + 1 == now.textCells && now.endColumn == 0 && now.endRow > 0) {
+        if (k + 1 == now.textCells && now.endColumn == 0 && now.endRow > 0 && cell.row < last) {
             out += look != Look::plain ? kPlain : "";
             look = Look::plain;
             out += "\r\n";
@@ -275,13 +273,27 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
         }
     }
     out += look != Look::plain ? kPlain : "";
-    out += erased ? "" : kEraseBelow;
-    if (written) {
-        const bool hinted = now.cells > now.textCells;
-        row_ = hinted ? lastRow : now.endRow;
-        column_ = hinted ? lastEnd : now.endColumn;
-        reached();
+    const bool cut = have;  // stopped at the last row shown, the line going on below it
+    if (cut) {
+        // Nothing is written past the bottom row's last cell, so that the screen does not scroll.
+        out += lastEnd < columns ? (erased ? "" : kEraseRow) : "\r";
+        lastEnd = lastEnd < columns ? lastEnd : 0;
+    } else {
+        out += erased ? "" : kEraseBelow;
     }
+    if (written) {
+        wrote(now, cut, lastRow, lastEnd);
+    }
+}
+
+// Where a write leaves the cursor: after the text, or after the hint or the last row shown, on
+// the cell given.
+void Display::wrote(const Extent& now, bool cut, std::size_t lastRow, std::size_t lastEnd)
+{
+    const bool hinted = now.cells > now.textCells;
+    row_ = hinted || cut ? lastRow : now.endRow;
+    column_ = hinted || cut ? lastEnd : now.endColumn;
+    reached();
 }
 
 LineParts Display::drawnParts() const
@@ -306,6 +318,9 @@ void Display::forget()
     }
     columns_ = 0;
     hidden_ = 0;
+    joined_ = 0;
+    joinedRow_ = 0;
+    anew_ = false;
     stale_.clear();
     fresh_ = true;
     cleared_ = false;
@@ -322,6 +337,7 @@ void Display::clearScreen()
 void Display::showBelow(std::string_view text)
 {
     std::string out;
+    showEnd(out);
     moveTo(out, drawn_.endRow, drawn_.endColumn);
     out += kEraseBelow;
     if (drawn_.endColumn > 0 || drawn_.endRow == 0) {
@@ -337,6 +353,7 @@ void Display::finish(std::string_view marker, bool newline)
     std::string out;
     const bool drawn = drawn_.cells > 0;
     if (drawn) {
+        showEnd(out);
         moveTo(out, drawn_.endRow, drawn_.endColumn);
         out += kEraseBelow;
     }

@@ -50,12 +50,13 @@ public:
 
     // Draws frame for a terminal of the given width, replacing what was drawn before: only from the
     // first cell that differs, or, when the width changed, the whole line again from its first row
-    // still on the screen, found from the cursor's place when it is known. No row above the line
-    // is erased. screenRows, when it is known (0 when not), is the screen's height: the rows of a
-    // line taller than the screen that scrolled above its top are left as they are (a change in
-    // them is drawn from the screen's top row on), the cursor on a letter in them is put at the
-    // start of the screen's top row, and a line that shrinks to fit the screen while its start is
-    // above the top is drawn anew from the top row.
+    // still on the screen, found from the cursor's place when it is known (told for the first frame
+    // after forget(), it gives the screen's row the line starts on). No row above the line
+    // is erased. screenRows, when it is known (0 when not), is the screen's height: a line taller
+    // than the screen fills it with the rows around the cursor, its first rows while the cursor is
+    // on one of them, and those that scrolled above the top are left in the terminal's history; a
+    // line that shrinks to fit the screen while its start is above the top is drawn anew from the
+    // top row.
     void draw(const Frame& frame, int columns, CursorPlace place = {}, std::size_t screenRows = 0);
 
     // Asks the terminal the size of its text area and where the cursor is: it answers on its input
@@ -94,9 +95,19 @@ private:
     std::size_t rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const;
     bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                               std::size_t staleRows, CursorPlace place);
-    void startFresh(std::string& out);
+    void startFresh(std::string& out, CursorPlace place);
     void write(std::string& out, const Frame& frame, const LineParts& parts, std::size_t columns,
-               std::size_t first, const Extent& now, bool shrunk);
+               std::size_t first, const Extent& now, bool anew, std::size_t last);
+    void wrote(const Extent& now, bool cut, std::size_t lastRow, std::size_t lastEnd);
+    std::size_t showWindow(std::string& out, const LineParts& parts, std::size_t columns,
+                           const Extent& now, bool resized, std::size_t& first, bool& anew);
+    std::size_t windowFor(const Extent& now) const;
+    void keepPushed(std::size_t columns, std::size_t pushed, std::size_t staleRows);
+    void endStale();
+    void showEnd(std::string& out);
+    bool tallAfterResize(std::string& out, std::size_t columns, std::size_t up,
+                         std::size_t staleRows, CursorPlace place);
+    static std::size_t cellOfRow(const LineParts& parts, std::size_t columns, std::size_t row);
     std::size_t fromRowStart(const LineParts& parts, std::size_t columns, std::size_t first,
                              const Extent& now) const;
     std::size_t joinedStart(const LineParts& parts, std::size_t columns, std::size_t first) const;
@@ -114,6 +125,7 @@ private:
     std::string drawnText_;
     std::string drawnHint_;  // empty when no hint was drawn
     std::size_t drawnMarkFrom_ = std::string_view::npos;
+    Shade drawnShade_ = Shade::colour;
     Extent drawn_;             // of what was drawn; drawn_.cells is 0 when none is on the screen
     std::size_t columns_ = 0;  // the width drawn for, 0 when nothing is drawn
     std::size_t row_ = 0;      // the cursor, from the line's first row
@@ -124,6 +136,12 @@ private:
     bool fresh_ = true;           // nothing drawn since forget(): start at the row's start
     bool atTop_ = false;          // the line starts at the screen's top corner
     bool cleared_ = false;        // the screen cleared, and nothing drawn on it since
+    bool anew_ = false;           // after a resize, the line is drawn anew from the top corner
+    bool partTop_ = false;        // the top row is erased from its start, apart from those above
+    // The first cell of the terminal's line that holds the drawing (0, or where a window of a
+    // line taller than the screen was drawn anew from the top corner), and its row.
+    std::size_t joined_ = 0;
+    std::size_t joinedRow_ = 0;
     Resizes resizes_ = Resizes::unknown;
     // The cells of earlier drawings of the line that a terminal keeping the cursor's row pushed
     // above the screen's top (as rewrappedAbove gives them), left above the line since: empty

@@ -213,7 +213,7 @@ Extent extentOf(const LineParts& parts, std::size_t columns, std::size_t cursor)
 // time: a line ends where a wide glyph was moved to the next row, and after a text that filled
 // its last row (the line end that took the cursor below it).
 Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, const Extent& drawn,
-                          std::size_t columns)
+                          std::size_t columns, std::size_t from)
 {
     std::size_t rows = 0;
     std::size_t row = 0;
@@ -226,7 +226,10 @@ Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, cons
     Layout layout(parts, drawnColumns);
     Cell cell;
     for (std::size_t k = 0; k < drawn.cursorCell && layout.next(cell); ++k) {
-        if (cell.movedDown) {
+        if (k < from) {
+            continue;
+        }
+        if (cell.movedDown && k > from) {
             lineEnds();
         }
         advanceOver(row, column, cell, columns);
@@ -239,7 +242,8 @@ Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, cons
 }
 
 std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t drawnColumns,
-                                        const Extent& drawn, std::size_t columns, std::size_t row)
+                                        const Extent& drawn, std::size_t columns, std::size_t row,
+                                        std::size_t from)
 {
     std::vector<std::size_t> cells;
     std::size_t rows = 0;  // of the terminal's lines before this one
@@ -248,7 +252,12 @@ std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t draw
     Layout layout(parts, drawnColumns);
     Cell cell;
     for (std::size_t k = 0; layout.next(cell); ++k) {
-        if (cell.movedDown || (k == drawn.textCells && drawn.endColumn == 0 && drawn.endRow > 0)) {
+        if (k < from) {
+            continue;
+        }
+        const bool ended = (cell.movedDown && k > from) ||
+                           (k == drawn.textCells && drawn.endColumn == 0 && drawn.endRow > 0);
+        if (ended) {
             rows += rowsTaken(r, c);
             r = 0;
             c = 0;

@@ -91,18 +91,21 @@ struct Extent {
 Extent extentOf(const LineParts& parts, std::size_t columns, std::size_t cursor);
 
 // Where the cursor of a line laid out for drawnColumns is once a terminal that wraps its lines
-// again has rewrapped them to columns: the rows of the line above it, and its column.
+// again has rewrapped them to columns: the rows of the line above it, and its column. The
+// terminal's line is taken to start at the cell from, at a row's start.
 struct Rewrapped {
     std::size_t rowsAbove = 0;
     std::size_t column = 0;
 };
 Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, const Extent& drawn,
-                          std::size_t columns);
+                          std::size_t columns, std::size_t from = 0);
 
 // The cells of a line laid out for drawnColumns that a terminal rewrapping its rows to columns
-// puts above the row given: each cell's width, and 0 where one of the terminal's lines ends.
+// puts above the row given: each cell's width, and 0 where one of the terminal's lines ends; from
+// the cell from on, as rewrappedCursor takes it.
 std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t drawnColumns,
-                                        const Extent& drawn, std::size_t columns, std::size_t row);
+                                        const Extent& drawn, std::size_t columns, std::size_t row,
+                                        std::size_t from = 0);
 
 // The rows that cells given as rewrappedAbove gives them take on a terminal of the given width,
 // and those of them on the rows above the row given.

@@ -27,7 +27,14 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
         up += staleRows;
         stale_.clear();
     }
-    if (startBelowPushedRows(out, columns, up, stale_.empty() ? 0 : staleRows, place)) {
+    if (tallAfterResize(out, columns, up, stale_.empty() ? 0 : staleRows, place)) {
+        return;
+    }
+    const bool below =
+        startBelowPushedRows(out, columns, up, stale_.empty() ? 0 : staleRows, place);
+    joined_ = 0;  // the line is drawn again from its first row
+    joinedRow_ = 0;
+    if (below) {
         return;
     }
     const std::size_t reachable = place.row > 0 ? std::min(up, place.row - 1) : up;
@@ -58,7 +65,7 @@ void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlac
 // The rows of the line above the cursor after a resize, as far as they can be told.
 std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 {
-    Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns);
+    Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns, joined_);
     // A cursor that the rewrapped line puts at the start of a row after a full one, at the line's
     // end, tmux keeps at the end of the full row, waiting to wrap, and answers one column past it.
     // Without an answer it may be either: the fewer rows are taken.
@@ -96,9 +103,9 @@ std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewra
 {
     const std::ptrdiff_t below = signedRows(screenRows_) - 1 - top_ - signedRows(drawn_.endRow);
     const std::size_t empty = below > 0 ? static_cast<std::size_t>(below) : 0;
-    const std::size_t rows = rowsOf(
-        rewrappedAbove(drawnParts(), columns_, drawn_, columns, static_cast<std::size_t>(-1)),
-        columns);
+    const std::size_t rows = rowsOf(rewrappedAbove(drawnParts(), columns_, drawn_, columns,
+                                                   static_cast<std::size_t>(-1), joined_),
+                                    columns);
     if (screenRows_ == 0 || rows < rewrapped.rowsAbove + 1 ||
         rows - rewrapped.rowsAbove + empty <= screenRows_) {
         return rewrapped.rowsAbove;
@@ -130,18 +137,11 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
     const std::size_t pushed = up + staleRows - (place.row - 1);
     if (resizes_ != Resizes::rewrap) {
         stale_.clear();
-    } else if (pushed <= staleRows) {
-        stale_ = cellsAbove(stale_, columns, pushed);
+    } else {
+        keepPushed(columns, pushed, staleRows);
         if (pushed == staleRows && stale_.back() != 0) {
             stale_.push_back(0);  // the top row is the line's first, a line of its own
         }
-    } else {
-        const std::vector<std::size_t> line =
-            rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows);
-        if (!stale_.empty()) {
-            stale_.push_back(0);
-        }
-        stale_.insert(stale_.end(), line.begin(), line.end());
     }
     stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
     out += '\r';

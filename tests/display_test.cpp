@@ -369,10 +369,11 @@ std::vector<std::string> rowsOf(const ScreenModel& screen)
     return rows;
 }
 
-// A line taller than the screen: its first rows scroll above the screen's top, where no cursor
-// reaches. A change there is drawn from the top row on, the cursor on a letter there is put at the
-// top row's start, and the line cut to nothing is drawn anew at the screen's top.
-TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
+// A line taller than the screen: its first rows scroll above the screen's top as it is typed, and
+// a move to its start (or a change there) draws its first rows anew from the screen's top corner,
+// written over, not erased below from there (which tmux takes for a clear, scrolling the screen
+// into its history); the line cut to nothing is drawn anew there too.
+TEST(Display, DrawsTheFirstRowsOfATallLineFromTheScreensTop)
 {
     Drawn drawn(10, 6);  // "o" and "p" above: the line starts on the third row
     Frame frame;
@@ -388,30 +389,85 @@ TEST(Display, LeavesTheRowsOfATallLineAboveTheScreen)
     const std::string full(10, 'x');
     std::vector<std::string> want{full, full, full, full, full, "xx........"};
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
-    frame.cursor = 0;  // Home: the start is above the screen, the cursor at the top row's start
+    const std::size_t history = drawn.screen.historyRows();
+    frame.cursor = 0;  // Home: the line's first rows, the cursor after the prompt
     draw();
+    want = {"> xxxxxxxx", full, full, full, full, full};
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
-    EXPECT_EQ(0U, drawn.screen.column());
-    text.insert(0, "z");  // the z is in the history; one more x comes into view at the end
+    EXPECT_EQ(2U, drawn.screen.column());
+    EXPECT_EQ(history, drawn.screen.historyRows())
+        << "an erase from the top corner cleared the screen";
+    text.insert(0, "z");
     frame.text = text;
     frame.cursor = 1;
     draw();
-    want.back() = "xxx.......";
+    want.front() = "> zxxxxxxx";
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
-    EXPECT_EQ(0U, drawn.screen.column());
-    frame.text = "";  // Ctrl-U: the prompt alone, at the screen's top, written over
-    frame.cursor = 0;
-    const std::size_t history = drawn.screen.historyRows();
+    EXPECT_EQ(3U, drawn.screen.column());
+    frame.cursor = text.size();  // End, then Ctrl-U: the prompt alone, at the screen's top
     draw();
-    EXPECT_EQ(history, drawn.screen.historyRows())
+    frame.text = "";
+    frame.cursor = 0;
+    const std::size_t scrolled = drawn.screen.historyRows();
+    draw();
+    EXPECT_EQ(scrolled, drawn.screen.historyRows())
         << "an erase from the top corner cleared the screen";
     const std::string empty(10, '.');
     want = {"> ........", empty, empty, empty, empty, empty};
     EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
     EXPECT_EQ(0U, drawn.screen.row());
     EXPECT_EQ(2U, drawn.screen.column());
+}
+
+// A line drawn where the cursor's row is told, near the top of a tall screen, narrowed so far that
+// the rows after it (its own and the empty ones below it) push the cursor's row above the
+// screen's top, where tmux puts the cursor in the top corner: widened again, what tmux pushed into
+// its history comes back and is erased with the line, no copy of its start left on the screen.
+TEST(Display, ErasesTheCopyPushedWhereTheCursorWentAboveTheScreen)
+{
+    Drawn drawn(34, 200);
+    drawn.display->supposeResizes(true);
+    Frame frame;
+    frame.prompt = "> ";
+    const std::string text = "abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+    frame.text = text;
+    frame.cursor = 0;
+    drawn.draw(frame);
+    for (const std::size_t to : {2U, 34U}) {
+        drawn.screen.resize(to);
+        drawn.draw(frame);
+        ASSERT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory))
+            << "at " << to << " columns\n"
+            << dump(drawn.screen);
+    }
+}
+
+// A line taller than the screen finished with the cursor on its first rows (Enter after Home):
+// its end is drawn before what follows, which comes below it.
+TEST(Display, FinishesATallLineBelowItsEnd)
+{
+    Drawn drawn(10, 6);
+    Frame frame;
+    frame.prompt = "> ";
+    std::string text;
+    for (std::size_t k = 0; k < 100; ++k) {
+        text += static_cast<char>('a' + k % 26);
+    }
+    frame.text = text;
+    frame.cursor = text.size();
+    drawn.draw(frame);
+    frame.cursor = 0;
+    drawn.draw(frame);
+    drawn.display->finish("", true);
+    drawn.take();
+    drawn.screen.feed("n");
+    const std::string shown = "> " + text;  // 102 letters: 10 rows and 2 letters
+    const std::vector<std::string> want{shown.substr(60, 10),           shown.substr(70, 10),
+                                        shown.substr(80, 10),           shown.substr(90, 10),
+                                        shown.substr(100) + "........", "n........."};
+    EXPECT_EQ(want, rowsOf(drawn.screen)) << dump(drawn.screen);
 }
 
 // A line at the screen's bottom narrowed a column at a time until it is taller than the screen:
@@ -458,10 +514,7 @@ TEST(Display, FillsTheScreenWithALineTallerThanIt)
 // A line taller than the screen, the cursor moved through it, typed at and the screen resized: the
 // screen shows rows of the line that follow one another, the cursor's among them, the prompt's
 // row first when the cursor's row is among the first rows, and the cursor on the letter at it.
-// Not yet so: a line taller than the screen keeps the rows still on the screen, and after Home the
-// cursor's row is above the screen's top. Disabled until the drawing shows the rows around the
-// cursor; run it with --gtest_also_run_disabled_tests.
-TEST(Display, DISABLED_ShowsTheRowsAroundTheCursorOfATallLine)
+TEST(Display, ShowsTheRowsAroundTheCursorOfATallLine)
 {
     struct Step {
         const char* what;
@@ -660,6 +713,138 @@ TEST(Display, DrawsAMarkThatBeginsInsideALetterApart)
             EXPECT_EQ("", wrongOnScreen(drawn.screen, frame))
                 << "'" << text << "', cursor " << cursor << "\n"
                 << dump(drawn.screen);
+        }
+    }
+}
+
+// The letters of a row of the screen or of the history, "." for an empty cell.
+std::string lettersAt(const ScreenModel& screen, std::size_t row)
+{
+    std::string letters;
+    for (const ScreenModel::Cell& cell : screen.anyRow(row)) {
+        letters += cell.glyph.empty() ? "." : cell.glyph;
+    }
+    return letters;
+}
+
+// What is wrong with the rows of earlier output given, which must be kept, on the screen or in
+// the history, or "".
+std::string wrongOutput(const ScreenModel& screen, const std::vector<std::string>& output)
+{
+    for (std::size_t r = 0; r < output.size(); ++r) {
+        if (lettersAt(screen, r).rfind(output[r], 0) != 0) {
+            return "row " + std::to_string(r) + " of the output above was overwritten";
+        }
+    }
+    return "";
+}
+
+// What is wrong with a line of letters of one column each (shown, the prompt and the text, the
+// cursor at its letter at) drawn below the given rows of earlier output, or "": the output kept;
+// the line whole on the screen when it fits, nothing but spaces on the screen between the output
+// and it, and nothing below it; when taller than the screen, the screen's rows rows of it that
+// follow one another, from its first when the cursor is on one of its first screenful; the
+// cursor on its letter.
+std::string wrongLine(const ScreenModel& screen, const std::vector<std::string>& output,
+                      const std::string& shown, std::size_t at)
+{
+    const std::string wrong = wrongOutput(screen, output);
+    if (!wrong.empty()) {
+        return wrong;
+    }
+    const std::size_t columns = screen.columns();
+    const std::size_t rows = shown.size() / columns + 1;
+    const std::size_t cursorRow = at / columns;
+    if (screen.column() != at % columns) {
+        return "the cursor is in column " + std::to_string(screen.column()) + ", not " +
+               std::to_string(at % columns);
+    }
+    // The screen's row of the line's first.
+    const auto start =
+        static_cast<std::ptrdiff_t>(screen.row()) - static_cast<std::ptrdiff_t>(cursorRow);
+    const std::size_t height = screen.height();
+    if (rows <= height && start < 0) {
+        return "the line is not on the screen whole, though it fits";
+    }
+    if (rows > height && (start > 0 || (cursorRow < height && start != 0))) {
+        return "the screen's top row is not the line's row it should be";
+    }
+    const std::string empty(columns, '.');
+    for (std::size_t r = 0; r < height; ++r) {
+        const std::size_t grid = screen.historyRows() + r;
+        const std::string letters = lettersAt(screen, grid);
+        const std::ptrdiff_t lineRow = static_cast<std::ptrdiff_t>(r) - start;
+        if (lineRow < 0) {
+            // Spaces, which cannot be seen, may stay.
+            if (letters.find_first_not_of(". ") != std::string::npos && grid >= output.size()) {
+                return "row " + std::to_string(r) + " above the line holds '" + letters + "'";
+            }
+            continue;
+        }
+        const auto k = static_cast<std::size_t>(lineRow);
+        std::string want = empty;
+        if (k < rows) {
+            want = shown.substr(std::min(shown.size(), k * columns), columns);
+            want += std::string(columns - want.size(), '.');
+        }
+        if (letters != want) {
+            return "row " + std::to_string(r) + " is '" + letters + "', not '" + want + "'";
+        }
+    }
+    return "";
+}
+
+// A line taller than the screen at a narrow width, resized on: the 27 words that tmux left a copy
+// of on the screen above the line once widened again, and the 51 letters whose later drawings went
+// up into the output above (the menu and the batch's header). On a terminal that rewraps its rows
+// and on one that cuts them, told where the cursor is: the output is kept, and at each width the
+// line is whole, or the rows around the cursor, with no copy of it on the screen. Not told, the
+// output is kept.
+TEST(Display, KeepsTheOutputAndShowsNoCopyWhenATallLineIsResized)
+{
+    std::string words = "create 1,1+5,3 ";
+    for (int k = 0; k < 27; ++k) {
+        words += "word ";
+    }
+    std::string letters;
+    for (std::size_t k = 0; k < 51; ++k) {
+        letters += static_cast<char>('a' + k % 26);
+    }
+    const std::vector<std::size_t> walked{80, 60, 40, 20, 2, 1, 2, 3, 5};
+    struct Case {
+        std::string text;
+        std::vector<std::size_t> widths;
+    };
+    const Case cases[] = {{words, {1, 3, 80}}, {letters, {2, 3, 80}}, {letters, walked}};
+    // The output above the line, a letter a row, as the menu and the header are rows of their own.
+    const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
+    for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
+        for (const bool answered : {true, false}) {
+            for (const Case& c : cases) {
+                Drawn drawn(80, 25, 0, resizes);
+                if (answered) {
+                    showOneResize(drawn);
+                }
+                drawn.screen.feed("m\r\ne\r\nn\r\nu\r\nh\r\n");
+                Frame frame;
+                frame.text = c.text;
+                frame.cursor = c.text.size();
+                drawn.draw(frame);
+                for (const std::size_t to : c.widths) {
+                    drawn.screen.resize(to);
+                    const CursorPlace place = answered ? drawn.place() : CursorPlace{};
+                    drawn.display->draw(frame, static_cast<int>(to), place, 25);
+                    drawn.take();
+                    const std::string wrong =
+                        answered ? wrongLine(drawn.screen, output, c.text, c.text.size())
+                                 : wrongOutput(drawn.screen, output);
+                    ASSERT_EQ("", wrong)
+                        << c.text.size() << " letters at " << to << " columns, "
+                        << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped")
+                        << (answered ? "" : ", not told") << "\n"
+                        << dump(drawn.screen);
+                }
+            }
         }
     }
 }

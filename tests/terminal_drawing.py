@@ -14,6 +14,7 @@ import shlex
 import struct
 import sys
 import termios
+import time
 import unicodedata
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
@@ -514,6 +515,86 @@ def resize_behind_slow_link(program):
                 assert fault is None, f"behind the link {mode}, after {steps}: {fault}"
             expect_line_after(screen, shown, "4. Sair", f"behind the link {mode}, after {steps}")
         screen.close()
+
+
+# A line taller than the screen at a narrow width, resized on.
+
+
+WORDS_27 = "create 1,1+5,3 " + "word " * 27
+LETTERS_51 = "".join(chr(ord("a") + k % 26) for k in range(51))
+
+
+def everything_shown(screen):
+    """The history and the screen, a row a line."""
+    return [row.rstrip() for row in screen.tmux("capture-pane", "-p", "-S", "-").split("\n")]
+
+
+def expect_output_kept(screen, what):
+    """The menu and the batch's header are still on the screen or in the history."""
+    rows = everything_shown(screen)
+    for kept in ("4. Sair", BATCH_PROMPT):
+        assert any(row.endswith(kept) for row in rows), f"{what}: no row ends with {kept!r}: {rows}"
+
+
+@check("tall_line_leaves_no_copy")
+def tall_line_leaves_no_copy(program):
+    """On a real screen, 27 words at the batch prompt narrowed to 1 column and to 3, taller than
+    the screen at both, and widened to 80: at each width the line is drawn whole or fills the
+    screen, and once wide again it follows the batch's header, no copy of it above it on the
+    screen."""
+    screen, pid = line_screen(program, ["1"], WORDS_27, WORDS_27, False)
+    walk_widths(screen, pid, WORDS_27, [1, 3, 80], BATCH_PROMPT)
+    screen.close()
+
+
+@check("tall_line_keeps_output")
+def tall_line_keeps_output(program):
+    """On a real screen, 51 letters at the batch prompt, taller than the screen at 2 columns:
+    narrowed to 2 and 3 and widened to 80, each drawn before the next and 0.4 s apart, and walked
+    through 60, 40, 20, 2, 1, 2, 3, 5 and 80: the menu and the batch's header are kept, on the
+    screen or in its history, and the line follows the header."""
+    for steps, settled in (([2, 3, 80], True), ([2, 3, 80], False),
+                           ([60, 40, 20, 2, 1, 2, 3, 5, 80], True)):
+        screen, pid = line_screen(program, ["1"], LETTERS_51, LETTERS_51, False)
+        if settled:
+            walk_widths(screen, pid, LETTERS_51, steps, BATCH_PROMPT)
+        else:
+            for columns in steps:
+                screen.tmux("resize-window", "-x", str(columns))
+                time.sleep(0.4)
+            settle(screen, pid, f"after the widths {steps}, 0.4 s apart")
+            fault = line_fault(screen, LETTERS_51)
+            assert fault is None, f"after the widths {steps}, 0.4 s apart: {fault}"
+            expect_line_after(screen, LETTERS_51, BATCH_PROMPT, f"after the widths {steps}")
+        expect_output_kept(screen, f"after the widths {steps}")
+        screen.close()
+
+
+@check("tall_line_home_and_end")
+def tall_line_home_and_end(program):
+    """On a real screen, 51 letters at the batch prompt narrowed to 2 columns, taller than the
+    screen: Home shows the line's first rows from the screen's top, the cursor on its first
+    letter, and a letter typed there is drawn in place; End shows its last rows, the cursor after
+    it; widened to 80 the line follows the batch's header."""
+    screen, pid = line_screen(program, ["1"], LETTERS_51, LETTERS_51, False)
+    walk_widths(screen, pid, LETTERS_51, [2])
+    _, height = screen.size()
+    for keys, shown in ((["Home"], LETTERS_51), (["-l", "Z"], "Z" + LETTERS_51)):
+        screen.tmux("send-keys", *keys)
+        settle(screen, pid, f"after {keys}")
+        want = line_rows(shown, 2)[:height]
+        rows = screen.rows()[:height]
+        assert rows == want, f"after {keys}: the screen is {rows}, not the line's first rows {want}"
+        moved = 1 if keys == ["-l", "Z"] else 0
+        assert screen.cursor() == (moved, 0), f"after {keys}: the cursor is at {screen.cursor()}"
+    screen.tmux("send-keys", "End")
+    shown = "Z" + LETTERS_51
+    settle(screen, pid, "after End")
+    fault = line_fault(screen, shown)
+    assert fault is None, f"after End: {fault}"
+    walk_widths(screen, pid, shown, [80], BATCH_PROMPT)
+    screen.close()
+
 
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))
