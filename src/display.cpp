@@ -273,7 +273,9 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
         }
     }
     out += look != Look::plain ? kPlain : "";
-    const bool cut = have;  // stopped at the last row shown, the line going on below it
+    // Stopped at the last row shown, the line going on below it: with more cells, or with the
+    // row its cursor goes to after a text that filled the last row shown.
+    const bool cut = have || now.endRow > last;
     if (cut) {
         // Nothing is written past the bottom row's last cell, so that the screen does not scroll.
         out += lastEnd < columns ? (erased ? "" : kEraseRow) : "\r";
@@ -366,13 +368,20 @@ void Display::finish(std::string_view marker, bool newline)
 }
 
 // Moves the cursor within what is drawn, never above the screen's top: along its row, or up or
-// down to the row's start and then right.
+// down to the row's start and then right. A row below the screen's bottom (the row after a text
+// that fills a tall line's last row shown) is reached by line ends from the bottom row, which
+// scroll the screen as the terminal's own wrap would.
 void Display::moveTo(std::string& out, std::size_t row, std::size_t column)
 {
     if (row < hidden_) {
         row = hidden_;
         column = 0;
     }
+    const std::ptrdiff_t bottom = signedRows(screenRows_) - 1 - top_;  // the line's row there
+    const std::size_t scrolled =
+        screenRows_ > 0 && bottom >= 0 && signedRows(row) > bottom && row > row_
+            ? row - std::max(row_, static_cast<std::size_t>(bottom))
+            : 0;
     if (row == row_) {
         if (column < column_) {
             appendNumbered(out, column_ - column, 'D');
@@ -380,12 +389,19 @@ void Display::moveTo(std::string& out, std::size_t row, std::size_t column)
             appendNumbered(out, column - column_, 'C');
         }
     } else {
-        appendNumbered(out, row_ > row ? row_ - row : row - row_, row_ > row ? 'A' : 'B');
+        const std::size_t down = row > row_ ? row - row_ - scrolled : 0;
+        appendNumbered(out, row_ > row ? row_ - row : down, row_ > row ? 'A' : 'B');
+        for (std::size_t k = 0; k < scrolled; ++k) {
+            out += '\n';
+        }
         out += '\r';
         appendNumbered(out, column, 'C');
     }
     row_ = row;
     column_ = column;
+    if (scrolled > 0) {
+        reached();
+    }
 }
 
 // The rows written to the lowest the cursor has been on: past the screen's bottom row the screen

@@ -848,3 +848,60 @@ TEST(Display, KeepsTheOutputAndShowsNoCopyWhenATallLineIsResized)
         }
     }
 }
+
+// A line that fills the screen's rows exactly: the text's last letter in the bottom row's last
+// column, the cursor at its end on the row below, so that the line is taller than the screen.
+// With the cursor on a letter of the rows shown, the row the drawing stops on is the bottom one,
+// which the terminal's cursor waits at the end of, not the row below it: moved on the screen as
+// typed, and resized to the width it fills, the cursor stands on its letter and the output above
+// is kept.
+TEST(Display, PutsTheCursorOnItsLetterWhenALineFillsTheScreenExactly)
+{
+    std::string text;
+    for (std::size_t k = 0; k < 100; ++k) {
+        text += static_cast<char>('a' + k % 26);
+    }
+    const std::vector<std::string> output{"o", "p"};
+    struct Case {
+        std::size_t columns;  // the width typed at, 100 letters filling 20 columns by 5 rows
+        std::vector<std::size_t> cursors;
+        std::vector<std::size_t> widths;  // resized to after each move
+    };
+    const Case cases[] = {{20, {0, 1, 2, 21, 99, 100}, {}},
+                          {80, {90}, {20, 80, 20}},
+                          {80, {100}, {20, 80, 20}},
+                          {80, {0}, {20, 80, 20}},
+                          {80, {50}, {20, 80, 20}}};
+    for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
+        for (const bool answered : {true, false}) {
+            for (const Case& c : cases) {
+                Drawn drawn(c.columns, 5, 0, resizes);
+                if (answered) {
+                    showOneResize(drawn);
+                }
+                Frame frame;
+                frame.text = text;
+                frame.cursor = text.size();
+                drawn.draw(frame);
+                for (const std::size_t at : c.cursors) {
+                    frame.cursor = at;
+                    drawn.draw(frame);
+                    for (const std::size_t to : c.widths) {
+                        drawn.screen.resize(to);
+                        drawn.display->draw(frame, static_cast<int>(to),
+                                            answered ? drawn.place() : CursorPlace{}, 5);
+                        drawn.take();
+                    }
+                    const std::string wrong = answered || c.widths.empty()
+                                                  ? wrongLine(drawn.screen, output, text, at)
+                                                  : wrongOutput(drawn.screen, output);
+                    ASSERT_EQ("", wrong)
+                        << "the cursor at " << at << ", typed at " << c.columns << " columns, "
+                        << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped")
+                        << (answered ? "" : ", not told") << "\n"
+                        << dump(drawn.screen);
+                }
+            }
+        }
+    }
+}
