@@ -50,7 +50,11 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     const std::size_t columns = columnsGiven > 0 ? static_cast<std::size_t>(columnsGiven) : 80;
     std::string out;
     screenRows_ = screenRows;
-    const bool resized = !fresh_ && columns_ != 0 && columns != columns_;
+    // A change of height moves rows between the screen and the history above it as a change of
+    // width does, without wrapping them again: the cursor's place tells where the line went.
+    const bool resized =
+        !fresh_ && columns_ != 0 &&
+        (columns != columns_ || (screenRows > 0 && drawnRows_ > 0 && screenRows != drawnRows_));
     if (resized) {
         startAfterResize(out, columns, place);
     }
@@ -82,6 +86,7 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     drawnShade_ = frame.shade;
     drawn_ = now;
     columns_ = columns;
+    drawnRows_ = screenRows;
     atTop_ = false;
     partTop_ = false;
 }

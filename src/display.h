@@ -82,8 +82,10 @@ public:
     // the line is done and the next output starts below it. Nothing drawn stays to be replaced.
     void finish(std::string_view marker, bool newline);
 
-    // The width the last frame was drawn for, or 0 when nothing is drawn.
+    // The width the last frame was drawn for, or 0 when nothing is drawn, and the screen's height
+    // it was drawn on (0 when not known).
     std::size_t drawnColumns() const { return columns_; }
+    std::size_t drawnRows() const { return columns_ != 0 ? drawnRows_ : 0; }
 
 private:
     // What a resize was seen to do to the line's rows.
@@ -132,6 +134,7 @@ private:
     std::size_t column_ = 0;
     std::size_t hidden_ = 0;      // the line's first rows, above the screen's top
     std::size_t screenRows_ = 0;  // the screen's height, 0 when not known
+    std::size_t drawnRows_ = 0;   // the screen's height the last frame was drawn on
     std::ptrdiff_t top_ = 0;      // the screen's row of the line's first, at most (screenRows_)
     bool fresh_ = true;           // nothing drawn since forget(): start at the row's start
     bool atTop_ = false;          // the line starts at the screen's top corner

@@ -203,8 +203,7 @@ private:
             hold_.reacquire();
             return session_.resume();
         }
-        if (consumeNote(Noted::resize) ||
-            display_.drawnColumns() != static_cast<std::size_t>(width())) {
+        if (consumeNote(Noted::resize) || resizedSinceDrawn(width())) {
             return session_.resize();
         }
         return std::nullopt;
@@ -259,8 +258,7 @@ private:
         for (bool resized = true; resized;) {
             const int columns = width();
             CursorPlace place;
-            if (display_.drawnColumns() != 0 &&
-                display_.drawnColumns() != static_cast<std::size_t>(columns)) {
+            if (display_.drawnColumns() != 0 && resizedSinceDrawn(columns)) {
                 const std::optional<CursorPlace> asked = settledPlace(columns);
                 if (!asked) {
                     continue;
@@ -307,6 +305,15 @@ private:
     }
 
     int width() const { return terminalColumns(outFd_); }
+
+    // Whether the screen is of another size than the line was drawn for: its width given, or its
+    // height.
+    bool resizedSinceDrawn(int columns) const
+    {
+        const auto rows = static_cast<std::size_t>(terminalRows(outFd_));
+        return display_.drawnColumns() != static_cast<std::size_t>(columns) ||
+               (display_.drawnRows() != 0 && display_.drawnRows() != rows);
+    }
 
     // The line drawn as it stands, for the terminal's width or the given one (once read), the
     // cursor where the terminal said it is after a resize.

@@ -596,5 +596,28 @@ def tall_line_home_and_end(program):
     screen.close()
 
 
+LETTERS_600 = "".join(chr(ord("a") + k % 26) for k in range(600))
+
+
+@check("tall_line_height_changes")
+def tall_line_height_changes(program):
+    """On a real screen, 600 letters at the batch prompt, taller than the screen once it is 5 or
+    3 rows high: resized in height as well as width (200 columns, then 80 by 5, then 80 by 25;
+    and 40 by 5, 40 by 25, 80 by 25, 80 by 3, 200 by 3, 200 by 25, 80 by 25), at each size the line
+    is drawn whole or fills the screen, the cursor after it, and once the screen is large again it
+    follows the batch's header, no copy of it above it on the screen, the menu and the header
+    kept."""
+    for steps in ([(200, 25), (80, 5), (80, 25)],
+                  [(40, 5), (40, 25), (80, 25), (80, 3), (200, 3), (200, 25), (80, 25)]):
+        screen, pid = line_screen(program, ["1"], LETTERS_600, LETTERS_600, False)
+        for k, (columns, rows) in enumerate(steps):
+            screen.tmux("resize-window", "-x", str(columns), "-y", str(rows))
+            settle(screen, pid, f"at {columns} by {rows}")
+            fault = line_fault(screen, LETTERS_600)
+            assert fault is None, f"at {columns} by {rows}, after {steps[:k + 1]}: {fault}"
+        expect_line_after(screen, LETTERS_600, BATCH_PROMPT, f"after {steps}")
+        expect_output_kept(screen, f"after {steps}")
+        screen.close()
+
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))
