@@ -266,13 +266,20 @@ std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t draw
                 break;
             }
         }
-        if (rows + r + (goesDown(c, cell, columns) ? 1 : 0) >= row) {
+        // A run of characters of one column (a control character's ^X) wraps a character at a
+        // time: the row given may start inside it.
+        bool reached = false;
+        for (std::size_t n = 0; n < (cell.narrow ? cell.width : 1) && !reached; ++n) {
+            const std::size_t width = cell.narrow ? 1 : cell.width;
+            reached = rows + r + (goesDown(c, cell, columns) ? 1 : 0) >= row;
+            if (!reached) {
+                cells.push_back(width);
+                advance(r, c, width, columns);
+            }
+        }
+        if (reached) {
             break;
         }
-        for (std::size_t n = 0; n < (cell.narrow ? cell.width : 1); ++n) {
-            cells.push_back(cell.narrow ? 1 : cell.width);
-        }
-        advanceOver(r, c, cell, columns);
     }
     return cells;
 }

@@ -905,3 +905,28 @@ TEST(Display, PutsTheCursorOnItsLetterWhenALineFillsTheScreenExactly)
         }
     }
 }
+
+// A control character drawn as ^X is two characters of one column, which the terminal wraps one at
+// a time: narrowed to two columns so far that the cursor goes above the screen's top, the copy of
+// the line pushed into the history ends between the ^ and the X. Widened again once the line was
+// cut short, the copy is one row, and the redraw erases it and nothing above it.
+TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
+{
+    Drawn drawn(34, 200);
+    drawn.display->supposeResizes(true);
+    Frame frame;
+    frame.prompt = "> ";
+    frame.text = " AAAACmand moveleftAAAA9A AAA\x06,0+:";
+    frame.cursor = 1;
+    drawn.draw(frame);
+    for (const std::size_t to : {66U, 2U}) {
+        drawn.screen.resize(to);
+        drawn.draw(frame);
+    }
+    frame.text = "bb*";
+    frame.cursor = 3;
+    drawn.draw(frame);
+    drawn.screen.resize(34);
+    drawn.draw(frame);
+    EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory)) << dump(drawn.screen);
+}
