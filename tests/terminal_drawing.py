@@ -245,14 +245,18 @@ def line_fault(screen, shown):
 
 
 def walk_widths(screen, pid, shown, widths, marker=None):
-    """Resizes the screen to each width in turn: at each, the line must be drawn for it. After the
-    last, with marker, the line must start on the row after the last one ending with it (what was
-    written before the line kept, and no copy of the line above it)."""
-    for k, columns in enumerate(widths):
-        screen.tmux("resize-window", "-x", str(columns))
-        settle(screen, pid, f"at {columns} columns")
+    """Resizes the screen to each width in turn, or to each size where one is given as (columns,
+    rows): at each, the line must be drawn for it. After the last, with marker, the line must
+    start on the row after the last one ending with it (what was written before the line kept,
+    and no copy of the line above it)."""
+    for k, size in enumerate(widths):
+        columns, rows = size if isinstance(size, tuple) else (size, None)
+        where = f"at {columns} columns" + ("" if rows is None else f" by {rows} rows")
+        height = [] if rows is None else ["-y", str(rows)]
+        screen.tmux("resize-window", "-x", str(columns), *height)
+        settle(screen, pid, where)
         fault = line_fault(screen, shown)
-        assert fault is None, f"at {columns} columns, after the widths {widths[:k + 1]}: {fault}"
+        assert fault is None, f"{where}, after the sizes {widths[:k + 1]}: {fault}"
     if marker is not None:
         expect_line_after(screen, shown, marker, f"after the widths {widths[-3:]}")
 
@@ -610,14 +614,10 @@ def tall_line_height_changes(program):
     for steps in ([(200, 25), (80, 5), (80, 25)],
                   [(40, 5), (40, 25), (80, 25), (80, 3), (200, 3), (200, 25), (80, 25)]):
         screen, pid = line_screen(program, ["1"], LETTERS_600, LETTERS_600, False)
-        for k, (columns, rows) in enumerate(steps):
-            screen.tmux("resize-window", "-x", str(columns), "-y", str(rows))
-            settle(screen, pid, f"at {columns} by {rows}")
-            fault = line_fault(screen, LETTERS_600)
-            assert fault is None, f"at {columns} by {rows}, after {steps[:k + 1]}: {fault}"
-        expect_line_after(screen, LETTERS_600, BATCH_PROMPT, f"after {steps}")
+        walk_widths(screen, pid, LETTERS_600, steps, BATCH_PROMPT)
         expect_output_kept(screen, f"after {steps}")
         screen.close()
+
 
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))
