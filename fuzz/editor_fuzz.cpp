@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "comando.h"
 #include "display.h"
@@ -122,6 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             data[0] / 100 % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut);
         const bool answers = data[0] < 200;
         bool judged = true;  // the screen model knows every width drawn so far
+        bool first = true;
+        std::optional<CursorPlace> asked;
         if (answers) {
             display.supposeResizes(data[0] / 100 % 2 == 0);
         }
@@ -169,12 +173,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         break;
                 }
             }
+            // The first drawing is not told where the line starts: it asks, and the answer comes
+            // with the next piece, as the terminal's comes among the keys.
+            if (asked) {
+                display.startAnswered(*std::exchange(asked, std::nullopt));
+            }
             const Frame frame = session.frame();
-            display.draw(
-                frame, static_cast<int>(screen.columns()),
-                answers ? CursorPlace{screen.row() + 1, screen.answeredColumn()} : CursorPlace{},
-                screen.height());
+            const CursorPlace place{screen.row() + 1, screen.answeredColumn()};
+            display.draw(frame, static_cast<int>(screen.columns()),
+                         answers && !first ? place : CursorPlace{}, screen.height());
             screen.feed(readAll(drawing[0]));
+            if (std::exchange(first, false) && answers && display.askStart()) {
+                screen.feed(readAll(drawing[0]));
+                asked = CursorPlace{screen.row() + 1, screen.answeredColumn()};
+            }
             judged = judged && widthsKnown(frame.text) && widthsKnown(frame.hint);
             if (judged && drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
                 // Told where the cursor is, the display leaves no row of an earlier drawing on

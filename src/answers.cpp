@@ -76,21 +76,48 @@ std::size_t attributesAnswerAt(std::string_view input, std::size_t at)
 KeyReader::CursorAnswer KeyReader::awaitCursorPlace(int waitMs)
 {
     ++awaited_;
+    lateAwaited_ = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (CursorAnswer answer;;) {
         if (removeAnswers(answer) || awaited_ == 0) {
             return answer;  // 0s when the terminal answered the attributes but not the place
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              until - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0 || ended_) {
-            return {};
-        }
-        if (!readMore(static_cast<int>(left)) && !std::exchange(interrupted_, false)) {
+        if (!readMoreUntil(until)) {
             return {};
         }
     }
+}
+
+void KeyReader::askedWithoutWaiting()
+{
+    ++awaited_;
+    lateAwaited_ = true;
+    late_.reset();
+}
+
+bool KeyReader::awaitLateAnswer(int waitMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (CursorAnswer answer; lateAwaited_;) {
+        static_cast<void>(removeAnswers(answer));
+        if (lateAwaited_ && !readMoreUntil(until)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads what the terminal sends, waiting at most until the time given; false when nothing more
+// can come by then.
+bool KeyReader::readMoreUntil(std::chrono::steady_clock::time_point until)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          until - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0 || ended_) {
+        return false;
+    }
+    return readMore(static_cast<int>(left)) || std::exchange(interrupted_, false);
 }
 
 // The terminal answers the queries in the order they were sent, its size, the cursor's place and
@@ -145,6 +172,9 @@ bool KeyReader::removeAnswers(CursorAnswer& latest)
         if (awaited_ == 0) {
             latest = answer;
             answered = place != std::string::npos;
+            if (std::exchange(lateAwaited_, false) && answered) {
+                late_ = answer;
+            }
         }
         place = std::string::npos;
         size = std::string::npos;
@@ -166,6 +196,15 @@ bool sizeIsThePtys(const KeyReader::CursorAnswer& answer, int columns, int rows)
 }
 
 }  // namespace
+
+std::optional<CursorPlace> placeOnScreenOf(const KeyReader::CursorAnswer& answer, int columns,
+                                           int rows)
+{
+    if (answer.size[0] != 0 && !sizeIsThePtys(answer, columns, rows)) {
+        return std::nullopt;
+    }
+    return CursorPlace{answer.row, answer.column};
+}
 
 std::optional<CursorPlace> settledPlace(AnsweringTerminal& terminal, int columns)
 {

@@ -44,3 +44,8 @@ protected:
 // told: nothing where its width then differs, the unknown place {0, 0} otherwise. A terminal that
 // does not tell its size is asked once.
 std::optional<CursorPlace> settledPlace(AnsweringTerminal& terminal, int columns);
+
+// The cursor's place of an answer read late, where it is of a screen of the size given, or does
+// not tell its size; nothing where it is of a screen of another size (resized since).
+std::optional<CursorPlace> placeOnScreenOf(const KeyReader::CursorAnswer& answer, int columns,
+                                           int rows);

@@ -96,8 +96,10 @@ void Display::startFresh(std::string& out, CursorPlace place)
     out += atTop_ ? "" : "\r";
     // On the cursor's row, where it is told; else at most at the screen's bottom row (rows written
     // below it scroll it up).
-    const std::size_t row = place.row > 0 && place.row <= screenRows_ ? place.row : screenRows_;
+    const bool told = place.row > 0 && place.row <= screenRows_;
+    const std::size_t row = told ? place.row : screenRows_;
     top_ = atTop_ || screenRows_ == 0 ? 0 : signedRows(row) - 1;
+    startGuessed_ = !atTop_ && !told && screenRows_ > 0;
     drawn_ = Extent{};
     row_ = 0;
     column_ = 0;
@@ -328,6 +330,8 @@ void Display::forget()
     joined_ = 0;
     joinedRow_ = 0;
     anew_ = false;
+    startGuessed_ = false;
+    asked_.open = false;
     stale_.clear();
     fresh_ = true;
     cleared_ = false;
@@ -416,6 +420,7 @@ void Display::reached()
     if (screenRows_ == 0) {
         return;
     }
+    asked_.lowest = std::max(asked_.lowest, row_);
     const auto lowest = signedRows(screenRows_) - 1 - signedRows(row_);
     top_ = lowest < top_ ? lowest : top_;
     hidden_ = top_ < 0 ? static_cast<std::size_t>(-top_) : 0;

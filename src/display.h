@@ -64,6 +64,13 @@ public:
     // its attributes (ESC [ ? ... c), which marks the end of these answers.
     void askCursorPlace() const;
 
+    // A fresh line drawn where no place was told is taken to start as low as the screen allows:
+    // where that is so, asks the cursor's place (as askCursorPlace) after the frame drawn, and
+    // gives true. The answer, given to startAnswered however late it comes, tells the row the line
+    // starts on, unless a resize, a new line or a clear came before it.
+    bool askStart();
+    void startAnswered(CursorPlace place);
+
     // Takes the terminal to wrap its rows again to the new width on a resize (rewraps true), or to
     // cut them, until a resize shows otherwise.
     void supposeResizes(bool rewraps) { resizes_ = rewraps ? Resizes::rewrap : Resizes::keep; }
@@ -140,7 +147,17 @@ private:
     bool atTop_ = false;          // the line starts at the screen's top corner
     bool cleared_ = false;        // the screen cleared, and nothing drawn on it since
     bool anew_ = false;           // after a resize, the line is drawn anew from the top corner
-    bool partTop_ = false;        // the top row is erased from its start, apart from those above
+    bool startGuessed_ = false;   // the line's first row taken to be as low as it can be
+    // The query of askStart, while its answer is awaited: the cursor's place then, top_ then, and
+    // the lowest row of the line the cursor has been on since.
+    struct AskedStart {
+        bool open = false;
+        std::size_t row = 0;
+        std::size_t column = 0;
+        std::ptrdiff_t top = 0;
+        std::size_t lowest = 0;
+    } asked_;
+    bool partTop_ = false;  // the top row is erased from its start, apart from those above
     // The first cell of the terminal's line that holds the drawing (0, or where a window of a
     // line taller than the screen was drawn anew from the top corner), and its row.
     std::size_t joined_ = 0;

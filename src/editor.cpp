@@ -65,8 +65,14 @@ public:
         terminal_.hideCursorWhileWriting(hidesCursorHere());
         if (const Rewraps rewraps = rewrapsHere(); rewraps != Rewraps::unknown) {
             display_.supposeResizes(rewraps == Rewraps::yes);
+            asksStart_ = true;
         }
     }
+
+    // An answer still to come is waited for before the terminal goes back to the shell.
+    ~EditorInput() override { awaitLateAnswer(); }
+    EditorInput(const EditorInput&) = delete;
+    EditorInput& operator=(const EditorInput&) = delete;
 
     bool editsLines() const override { return true; }
 
@@ -121,6 +127,7 @@ protected:
             setBuffer(bytes_.data(), bytes_.data() + bytes_.size());
             // A typed line that runs something gives the terminal back for its run.
             if (!reader_.pasting() && (expected() == Prompt::menu || bytes_.size() == 1)) {
+                awaitLateAnswer();
                 hold_.release();
             }
             return true;
@@ -162,6 +169,7 @@ private:
                 switch (reader_.next(key, drawn)) {
                     case KeyReader::Result::idle:
                         draw();
+                        askStart();
                         drawn = true;
                         continue;
                     case KeyReader::Result::signal:
@@ -255,6 +263,7 @@ private:
     // comes after another resize is of no use: the terminal is asked again.
     void redrawForWidth()
     {
+        takeLateAnswer();
         for (bool resized = true; resized;) {
             const int columns = width();
             CursorPlace place;
@@ -264,6 +273,7 @@ private:
                     continue;
                 }
                 place = *asked;
+                asksStart_ = asksStart_ || place.row > 0;
             }
             draw(place, columns);
             resized = consumeNote(Noted::resize);
@@ -315,10 +325,40 @@ private:
                (display_.drawnRows() != 0 && display_.drawnRows() != rows);
     }
 
+    // Where a fresh line starts is asked with its first drawing, on a terminal known to answer,
+    // where the display does not know it; the answer is taken when it has come, before the next
+    // drawing, and waited for before the terminal is handed back (a terminal that does not answer
+    // then is asked no more).
+    void askStart()
+    {
+        if (asksStart_ && display_.askStart()) {
+            reader_.askedWithoutWaiting();
+        }
+    }
+
+    void takeLateAnswer()
+    {
+        if (const std::optional<KeyReader::CursorAnswer> answer = reader_.lateAnswer()) {
+            const auto rows = static_cast<int>(display_.drawnRows());
+            if (const auto place =
+                    placeOnScreenOf(*answer, static_cast<int>(display_.drawnColumns()), rows)) {
+                display_.startAnswered(*place);
+            }
+        }
+    }
+
+    void awaitLateAnswer()
+    {
+        if (asksStart_ && !reader_.awaitLateAnswer(kAnswerWaitMs)) {
+            asksStart_ = false;
+        }
+    }
+
     // The line drawn as it stands, for the terminal's width or the given one (once read), the
     // cursor where the terminal said it is after a resize.
     void draw(CursorPlace place = {}, int columns = 0)
     {
+        takeLateAnswer();
         display_.draw(session_.frame(), columns > 0 ? columns : width(), place,
                       static_cast<std::size_t>(terminalRows(outFd_)));
     }
@@ -346,6 +386,7 @@ private:
             return;
         }
         finishLine(wholeJob ? "^Z" : "", false);
+        awaitLateAnswer();
         if (!hold_.stop(SIGTSTP, wholeJob)) {
             finishLine("", true);
         }
@@ -359,6 +400,7 @@ private:
             return;
         }
         finishLine("^\\", false);
+        awaitLateAnswer();
         hold_.release();
         setDisposition(SIGQUIT, SIG_DFL);
         static_cast<void>(::kill(0, SIGQUIT));
@@ -378,7 +420,8 @@ private:
     Display display_;
     LineSession session_;
     bool inputEnded_ = false;
-    std::string bytes_;  // the line read, in UTF-8
+    bool asksStart_ = false;  // the terminal is known to answer the query of the cursor's place
+    std::string bytes_;       // the line read, in UTF-8
 };
 
 }  // namespace

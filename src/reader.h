@@ -2,8 +2,11 @@
 // two reads, and a paste read whole.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keys.h"
@@ -76,6 +79,18 @@ public:
     // looks like an answer (Shift-F3 is ESC [ 1 ; 2 R) stays a key.
     CursorAnswer awaitCursorPlace(int waitMs);
 
+    // The queries of awaitCursorPlace sent and not waited for (with a line's first drawing): their
+    // answers, read among the keys, are kept for lateAnswer unless a later query was sent first.
+    void askedWithoutWaiting();
+
+    // The answer to the queries sent without waiting, once read, given once; or nothing.
+    std::optional<CursorAnswer> lateAnswer() { return std::exchange(late_, std::nullopt); }
+
+    // Waits up to waitMs for the answer to the queries sent without waiting, where it is still to
+    // come, keeping the keys read meanwhile, so that the terminal does not echo it once handed
+    // back; false when it did not come in time.
+    bool awaitLateAnswer(int waitMs);
+
     // Waits up to waitMs for a signal, keeping what the terminal sends meanwhile to be read as
     // keys; true when one came.
     bool awaitSignal(int waitMs);
@@ -93,6 +108,7 @@ private:
     void cutTextRun(std::size_t length, KeyMode mode, bool fromPaste, std::string& text);
     void consume(std::size_t length, bool fromPaste);
     bool removeAnswers(CursorAnswer& latest);
+    bool readMoreUntil(std::chrono::steady_clock::time_point until);
 
     int fd_;
     Waits waits_;
@@ -106,4 +122,6 @@ private:
     int error_ = 0;             // the error of a read that failed, which ends the input
     bool readable_ = true;      // opened for reading: there is input to wait for
     std::size_t awaited_ = 0;   // the queries of the cursor's place not answered yet
+    bool lateAwaited_ = false;  // the latest of them was not waited for
+    std::optional<CursorAnswer> late_;
 };

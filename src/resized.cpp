@@ -1,8 +1,37 @@
-// Where the line is after the terminal was resized, and from where it is drawn again.
+// Where the line is on the screen: where a fresh line started, as the terminal tells it late,
+// and after the terminal was resized, and from where it is drawn again.
 #include <algorithm>
+#include <utility>
 
 #include "display.h"
 #include "display_codes.h"
+
+// Asked once a line, and only where its first row was guessed.
+bool Display::askStart()
+{
+    if (!std::exchange(startGuessed_, false) || columns_ == 0 || top_ < 0) {
+        return false;
+    }
+    askCursorPlace();
+    asked_ = AskedStart{true, row_, column_, top_, row_};
+    return true;
+}
+
+// The cursor was on the line's row asked_.row when the terminal answered: the line started that
+// many rows above, and went up since by the rows the cursor went below the screen's bottom. An
+// answer that puts it lower than it can be, or the cursor in another column, is of something else.
+void Display::startAnswered(CursorPlace place)
+{
+    if (!std::exchange(asked_.open, false) || place.row == 0 || place.row > screenRows_ ||
+        place.column != asked_.column + 1 || top_ < 0) {
+        return;
+    }
+    const std::ptrdiff_t top = signedRows(place.row - 1) - signedRows(asked_.row);
+    if (top < 0 || top > asked_.top) {
+        return;
+    }
+    top_ = std::min(top, signedRows(screenRows_) - 1 - signedRows(asked_.lowest));
+}
 
 // After a resize the terminal has either wrapped the line's rows again to the new width (tmux,
 // VTE), or left each row where it was, cut at the new width (xterm); and either may have pushed
@@ -15,6 +44,8 @@
 // screen allows. The whole line is then drawn again from the row reached.
 void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
 {
+    startGuessed_ = false;  // a late answer to the start's query is of the screen before
+    asked_.open = false;
     std::size_t up = rowsUpAfterResize(columns, place);
     if (resizes_ != Resizes::rewrap || place.row == 0) {
         stale_.clear();  // only a terminal that rewraps brings them back, and only its row tells

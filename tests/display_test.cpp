@@ -849,6 +849,79 @@ TEST(Display, KeepsTheOutputAndShowsNoCopyWhenATallLineIsResized)
     }
 }
 
+// A fresh line drawn where its first row is not known (no resize yet) starts lower on the screen
+// than the display takes it to: the terminal's answer to the query sent with its first drawing
+// tells it, however late, and a narrowing that puts the cursor above the screen (Home), then a
+// widening, leaves no copy of the line's rows above it. An answer that comes after a resize is of
+// the screen before it, and is not taken. The line of 400 letters scrolls the screen between the
+// query and the answer.
+TEST(Display, LearnsWhereAFreshLineStartsFromALateAnswer)
+{
+    struct Case {
+        std::size_t letters;
+        std::size_t left;  // the letters the cursor goes left over, all of them for Home
+        std::size_t outputRows;
+        std::vector<std::size_t> widths;
+    };
+    const Case cases[] = {{200, 200, 5, {5, 80}},
+                          {120, 120, 5, {2, 80}},
+                          {300, 150, 5, {10, 80}},
+                          {400, 400, 20, {5, 80}}};
+    enum class Answered { withTheFirstRedraw, afterEdits, afterTheResize };
+    for (const Case& c : cases) {
+        for (const Answered when :
+             {Answered::withTheFirstRedraw, Answered::afterEdits, Answered::afterTheResize}) {
+            Drawn drawn(80, 25);
+            showOneResize(drawn);
+            std::vector<std::string> output{"o", "p"};
+            for (std::size_t k = 0; k < c.outputRows; ++k) {
+                output.push_back(std::string(1, static_cast<char>('c' + k)));
+                drawn.screen.feed(output.back() + "\r\n");
+            }
+            drawn.display->forget();
+            std::string text;
+            for (std::size_t k = 0; k < c.letters; ++k) {
+                text += static_cast<char>('a' + k % 26);
+            }
+            Frame frame;
+            frame.prompt = "> ";
+            drawn.display->draw(frame, 80, {}, 25);
+            ASSERT_TRUE(drawn.display->askStart());
+            drawn.take();
+            const CursorPlace answer = drawn.place();
+            EXPECT_FALSE(drawn.display->askStart()) << "asked twice";
+            if (when == Answered::withTheFirstRedraw) {
+                drawn.display->startAnswered(answer);
+            }
+            frame.text = text;
+            frame.cursor = text.size();
+            drawn.display->draw(frame, 80, {}, 25);
+            drawn.take();
+            frame.cursor = text.size() - c.left;
+            drawn.display->draw(frame, 80, {}, 25);
+            drawn.take();
+            if (when == Answered::afterEdits) {
+                drawn.display->startAnswered(answer);
+            }
+            for (const std::size_t to : c.widths) {
+                drawn.screen.resize(to);
+                drawn.display->draw(frame, static_cast<int>(to), drawn.place(), 25);
+                drawn.take();
+                if (when == Answered::afterTheResize) {
+                    drawn.display->startAnswered(answer);
+                }
+                const std::string wrong =
+                    when == Answered::afterTheResize
+                        ? wrongOutput(drawn.screen, output)
+                        : wrongLine(drawn.screen, output, "> " + text, 2 + frame.cursor);
+                ASSERT_EQ("", wrong) << c.letters << " letters at " << to << " columns, answered "
+                                     << static_cast<int>(when) << "\n"
+                                     << dump(drawn.screen);
+            }
+        }
+    }
+}
+
 // A line that fills the screen's rows exactly: the text's last letter in the bottom row's last
 // column, the cursor at its end on the row below, so that the line is taller than the screen.
 // With the cursor on a letter of the rows shown, the row the drawing stops on is the bottom one,

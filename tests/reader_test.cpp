@@ -359,3 +359,44 @@ TEST(KeyReader, MatchesTheCursorsPlaceToItsQuery)
         EXPECT_EQ(c.keysAfter + "<end of input>", keys(reader, 8)) << c.what;
     }
 }
+
+// The answer to a query sent with a line's first drawing, not waited for, is read among the keys
+// and kept, once: the keys around it stay keys, and Shift-F3 before it is not taken for it; an
+// answer to a later query that was waited for takes its place; and before the terminal is handed
+// back it is waited for, the keys read meanwhile kept, or found not to come.
+TEST(KeyReader, KeepsTheAnswerToAQueryNotWaitedFor)
+{
+    struct Case {
+        const char* what;
+        std::string sent;
+        bool waitedLater;  // a later query waited for, answered by the second answer sent
+        bool awaited;      // the answer waited for before the keys are read
+        std::size_t row;   // of the answer kept, 0 for none
+        std::string keys;  // the keys read, and "x" sent then
+    };
+    const Case cases[] = {
+        {"among keys", "a\033[8;25;80t\033[5;10R\033[?62cb", false, false, 5, "[abx]"},
+        {"after Shift-F3", "\033[1;2R\033[5;10R\033[?62c", false, false, 5, "[x]"},
+        {"then a waited one", "\033[5;10R\033[?62c\033[7;8R\033[?62c", true, false, 0, "[x]"},
+        {"waited for", "ab\033[5;10R\033[?62c", false, true, 5, "[ab][x]"},
+        {"never", "ab", false, true, 0, "[ab][x]"},
+    };
+    for (const Case& c : cases) {
+        Pipe terminal;
+        KeyReader reader(terminal.readEnd(), kLongWaits);
+        reader.askedWithoutWaiting();
+        terminal.send(c.sent);
+        if (c.waitedLater) {
+            EXPECT_EQ(7U, reader.awaitCursorPlace(60'000).row) << c.what;
+        }
+        if (c.awaited) {
+            EXPECT_EQ(c.row != 0, reader.awaitLateAnswer(c.row != 0 ? 60'000 : 10)) << c.what;
+        }
+        terminal.send("x");
+        terminal.close();
+        EXPECT_EQ(c.keys + "<end of input>", keys(reader, 8)) << c.what;
+        const std::optional<KeyReader::CursorAnswer> late = reader.lateAnswer();
+        EXPECT_EQ(c.row, late ? late->row : 0) << c.what;
+        EXPECT_FALSE(reader.lateAnswer()) << c.what << ": given twice";
+    }
+}

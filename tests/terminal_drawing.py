@@ -619,5 +619,32 @@ def tall_line_height_changes(program):
         screen.close()
 
 
+LETTERS_300 = "".join(chr(ord("a") + k % 26) for k in range(300))
+
+
+@check("fresh_line_narrowed_from_its_start")
+def fresh_line_narrowed_from_its_start(program):
+    """On a real screen, a line typed at the batch prompt and never resized yet (where it starts
+    is known only from the answer to the query sent with its first drawing), the cursor taken to
+    its first rows (200 letters and Home, 300 and Left 150 times), narrowed until the cursor's row
+    goes above the screen (5 or 10 columns) and widened to 80: End shows the line whole after the
+    batch's header, no copy of its rows above it, the menu and the header kept."""
+    for letters, keys, narrow in ((LETTERS_300[:200], ["Home"], 5),
+                                  (LETTERS_300, ["-N", "150", "Left"], 10)):
+        screen, pid = line_screen(program, ["1"], letters, letters, False)
+        screen.tmux("send-keys", *keys)
+        settle(screen, pid, f"after {keys}")
+        for columns in (narrow, 80):
+            screen.tmux("resize-window", "-x", str(columns))
+            settle(screen, pid, f"at {columns} columns")
+        screen.tmux("send-keys", "End")
+        settle(screen, pid, "after End")
+        fault = line_fault(screen, letters)
+        assert fault is None, f"{len(letters)} letters, {keys}, {narrow} then 80: {fault}"
+        expect_line_after(screen, letters, BATCH_PROMPT, f"{len(letters)} letters, {keys}")
+        expect_output_kept(screen, f"{len(letters)} letters, {keys}")
+        screen.close()
+
+
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))
