@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "pty_pair.h"
@@ -208,4 +212,49 @@ TEST(EditorOutput, WritesTheShellsTextWithTheLineDrawnAfterIt)
     }
     ::close(ends[0]);
     ::close(ends[1]);
+}
+
+// Where the terminal is known to answer (tmux names itself), a line's first drawing asks where the
+// cursor is, and a menu answer typed before the terminal's answer comes back hands the terminal
+// back only once the answer has come: in the terminal's own modes it would be echoed.
+TEST(EditorAnswers, HandsTheTerminalBackOnceTheAnswerCame)
+{
+    Pty pty;
+    if (!pty.opened()) {
+        GTEST_SKIP() << "no pty pair here";
+    }
+    const char* const wasSet = std::getenv("TMUX");
+    const std::string was = wasSet != nullptr ? wasSet : "";
+    const winsize size{25, 80, 0, 0};
+    ASSERT_EQ(0, ::ioctl(pty.terminal(), TIOCSWINSZ, &size));
+    ASSERT_EQ(0, ::setenv("TMUX", "/tmp/tmux-0/default,1,0", 1));
+    FdOutBuf shellOut{pty.terminal()};
+    std::unique_ptr<Input> in = openTerminalInput(pty.terminal(), shellOut, kKeywords);
+    if (wasSet != nullptr) {
+        ::setenv("TMUX", was.c_str(), 1);
+    } else {
+        ::unsetenv("TMUX");
+    }
+    bool asked = false;
+    bool heldUntilAnswered = false;
+    std::thread terminal([&] {
+        std::string drawn;
+        for (int k = 0; k < 1000 && drawn.find("\033[6n") == std::string::npos; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            drawn += pty.drawn();
+        }
+        asked = drawn.find("\033[6n") != std::string::npos;
+        pty.type("x\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        heldUntilAnswered = !pty.canonical();
+        pty.type("\033[8;80;25t\033[3;1R\033[?62c");
+    });
+    in->expect(Prompt::menu, "> ", shellOut.stream());
+    EXPECT_EQ("x\n", nextLine(*in));
+    terminal.join();
+    EXPECT_TRUE(asked) << "no query with the line's first drawing";
+    EXPECT_TRUE(heldUntilAnswered) << "the terminal was handed back before its answer came";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string echoed = pty.drawn();
+    EXPECT_EQ(std::string::npos, echoed.find("3;1R")) << testing::PrintToString(echoed);
 }
