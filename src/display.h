@@ -95,6 +95,7 @@ private:
     void startAfterResize(std::string& out, std::size_t columns, CursorPlace place);
     std::size_t rowsUpAfterResize(std::size_t columns, CursorPlace place);
     std::size_t rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const;
+    std::size_t cellsLeftAfterResize(std::size_t& empty) const;
     bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                               std::size_t staleRows, CursorPlace place);
     void startFresh(std::string& out, CursorPlace place);

@@ -101,16 +101,39 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 // down. The rows of the line above the screen's top row, then, or above the cursor's.
 std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const
 {
-    const std::ptrdiff_t below = signedRows(screenRows_) - 1 - top_ - signedRows(drawn_.endRow);
-    const std::size_t empty = below > 0 ? static_cast<std::size_t>(below) : 0;
+    std::size_t empty = 0;
+    const std::size_t until = cellsLeftAfterResize(empty);
     const std::size_t rows = rowsOf(rewrappedAbove(drawnParts(), columns_, drawn_, columns,
-                                                   static_cast<std::size_t>(-1), joined_),
+                                                   static_cast<std::size_t>(-1), joined_, until),
                                     columns);
     if (screenRows_ == 0 || rows < rewrapped.rowsAbove + 1 ||
         rows - rewrapped.rowsAbove + empty <= screenRows_) {
         return rewrapped.rowsAbove;
     }
     return rows + empty - screenRows_;
+}
+
+// What the terminal holds of the line once the screen's height changed, before it rewraps it: the
+// rows drawn (a line taller than the screen to its window's last), of which a lower screen drops
+// those below the cursor, the empty ones first, then the line's last. Gives the first cell after
+// those left, and the empty rows below them in empty (a taller screen is taken to bring back rows
+// from the history above as far as it can, and to add none below).
+std::size_t Display::cellsLeftAfterResize(std::size_t& empty) const
+{
+    const std::size_t height = drawnRows_ > 0 ? drawnRows_ : screenRows_;
+    std::size_t last = drawn_.endRow;
+    if (height > 0) {
+        last = std::min(last, hidden_ + height - 1);
+    }
+    const std::ptrdiff_t below = signedRows(height) - 1 - top_ - signedRows(last);
+    empty = below > 0 ? static_cast<std::size_t>(below) : 0;
+    if (screenRows_ > 0 && screenRows_ < height) {
+        const std::size_t dropped =
+            std::min(height - screenRows_, empty + (last > row_ ? last - row_ : 0));
+        last -= dropped > empty ? dropped - empty : 0;
+        empty -= std::min(empty, dropped);
+    }
+    return cellOfRow(drawnParts(), columns_, last + 1);
 }
 
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its

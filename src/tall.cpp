@@ -99,8 +99,10 @@ void Display::keepPushed(std::size_t columns, std::size_t pushed, std::size_t st
         stale_ = cellsAbove(stale_, columns, pushed);
         return;
     }
+    std::size_t empty = 0;
     const std::vector<std::size_t> line =
-        rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows, joined_);
+        rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows, joined_,
+                       cellsLeftAfterResize(empty));
     if (!stale_.empty() && !line.empty()) {
         stale_.push_back(0);
     }

@@ -930,3 +930,61 @@ TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
     drawn.draw(frame);
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory)) << dump(drawn.screen);
 }
+
+// A line taller than the screen, resized in height as well as width (a size a step, "Home" and
+// "End" steps between), to one row or two and back: the walks on which tmux lost the batch's
+// header (82 letters), or the menu's prompt and the header (458 letters, the cursor 226 letters
+// from the end). On a terminal that rewraps its rows, told where the cursor is: at each size the
+// output is kept and the line is whole, or the rows around the cursor, with the cursor on its
+// letter.
+TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
+{
+    constexpr std::size_t kEnd = std::string::npos;
+    struct Step {
+        std::size_t columns;  // 0: the cursor moved to the letter given, not a resize
+        std::size_t rows;
+    };
+    const Step home{0, 0};
+    const Step end{0, kEnd};
+    struct Case {
+        std::size_t letters;
+        std::size_t cursor;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {82, kEnd, {{48, 1}, home, {41, 1}, {28, 1}, {12, 6}, end, {160, 28}}},
+        {458, 458 - 226, {{46, 2}, {25, 2}, {57, 13}}},
+    };
+    const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
+    for (const auto resizes : {ScreenModel::Resizes::rewrap}) {
+        for (const Case& c : cases) {
+            std::string text;
+            for (std::size_t k = 0; k < c.letters; ++k) {
+                text += static_cast<char>('a' + k % 26);
+            }
+            Drawn drawn(80, 25, 0, resizes);
+            showOneResize(drawn);
+            drawn.screen.feed("m\r\ne\r\nn\r\nu\r\nh\r\n");
+            Frame frame;
+            frame.text = text;
+            frame.cursor = std::min(c.cursor, text.size());
+            drawn.draw(frame);
+            std::string walked;
+            for (const Step& step : c.steps) {
+                if (step.columns == 0) {
+                    frame.cursor = std::min(step.rows, text.size());
+                    walked += frame.cursor == 0 ? " Home" : " End";
+                    drawn.draw(frame);
+                } else {
+                    walked += " " + std::to_string(step.columns) + "x" + std::to_string(step.rows);
+                    drawn.screen.resize(step.columns, step.rows);
+                    drawn.draw(frame);
+                }
+                ASSERT_EQ("", wrongLine(drawn.screen, output, text, frame.cursor))
+                    << c.letters << " letters, after" << walked << ", "
+                    << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped") << "\n"
+                    << dump(drawn.screen);
+            }
+        }
+    }
+}
