@@ -56,9 +56,12 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         !fresh_ && columns_ != 0 &&
         (columns != columns_ || (screenRows > 0 && drawnRows_ > 0 && screenRows != drawnRows_));
     if (resized) {
+        const std::size_t restorable = restorableAfterResize(columns, place);
         startAfterResize(out, columns, place);
+        restorable_ = restorable;
     }
     if (fresh_) {
+        restorable_ = cleared_ ? 0 : kMany;
         startFresh(out, place);
     }
     const bool shaded = frame.shade != Shade::none;
@@ -70,11 +73,16 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     const std::size_t last = showWindow(out, parts, columns, now, resized, first, anew);
     const std::size_t from =
         anew ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
+    const std::ptrdiff_t topShown = top_;
     if (resized || anew || first < now.cells || first < drawn_.cells) {
         write(out, frame, parts, columns, from, now, anew, last);
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
+    // The rows the drawing scrolled above the screen's top are in the history, to come back.
+    if (top_ < topShown) {
+        restorable_ += std::min(static_cast<std::size_t>(topShown - top_), kMany - restorable_);
+    }
     // A copy that must grow is let go first: the line is not held twice, nor in room for two.
     if (drawnText_.capacity() < parts.text.size()) {
         std::string().swap(drawnText_);

@@ -96,6 +96,7 @@ private:
     std::size_t rowsUpAfterResize(std::size_t columns, CursorPlace place);
     std::size_t rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const;
     std::size_t cellsLeftAfterResize(std::size_t& empty) const;
+    std::size_t restorableAfterResize(std::size_t columns, CursorPlace place) const;
     bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                               std::size_t staleRows, CursorPlace place);
     void startFresh(std::string& out, CursorPlace place);
@@ -151,4 +152,8 @@ private:
     // above the screen's top (as rewrappedAbove gives them), left above the line since: empty
     // when there are none.
     std::vector<std::size_t> stale_;
+    // The rows of the terminal's history that a taller screen brings back: taken to be many, but
+    // none after a clear, and counted from there or from a resize that showed none were left.
+    static constexpr std::size_t kMany = static_cast<std::size_t>(-1) / 2;
+    std::size_t restorable_ = kMany;
 };

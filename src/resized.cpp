@@ -106,6 +106,9 @@ std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewra
     const std::size_t rows = rowsOf(rewrappedAbove(drawnParts(), columns_, drawn_, columns,
                                                    static_cast<std::size_t>(-1), joined_, until),
                                     columns);
+    // A taller screen adds empty rows below for those it cannot bring back from the history.
+    const std::size_t taller = screenRows_ > drawnRows_ ? screenRows_ - drawnRows_ : 0;
+    empty += taller - std::min(taller, restorable_);
     if (screenRows_ == 0 || rows < rewrapped.rowsAbove + 1 ||
         rows - rewrapped.rowsAbove + empty <= screenRows_) {
         return rewrapped.rowsAbove;
@@ -116,8 +119,7 @@ std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewra
 // What the terminal holds of the line once the screen's height changed, before it rewraps it: the
 // rows drawn (a line taller than the screen to its window's last), of which a lower screen drops
 // those below the cursor, the empty ones first, then the line's last. Gives the first cell after
-// those left, and the empty rows below them in empty (a taller screen is taken to bring back rows
-// from the history above as far as it can, and to add none below).
+// those left, and the empty rows below them in empty, not counting those a taller screen adds.
 std::size_t Display::cellsLeftAfterResize(std::size_t& empty) const
 {
     const std::size_t height = drawnRows_ > 0 ? drawnRows_ : screenRows_;
@@ -134,6 +136,52 @@ std::size_t Display::cellsLeftAfterResize(std::size_t& empty) const
         empty -= std::min(empty, dropped);
     }
     return cellOfRow(drawnParts(), columns_, last + 1);
+}
+
+// The rows of the terminal's history that a taller screen brings back above (tmux's scrolled rows)
+// once it is resized: a lower screen adds its top rows that it pushed there, past those below the
+// cursor that it drops; a taller one takes away those it brought back, and where the cursor's row
+// shows more rows below it than the line and the empty rows below it take, it had fewer than it
+// had room for, and none are left.
+std::size_t Display::restorableAfterResize(std::size_t columns, CursorPlace place) const
+{
+    const std::size_t height = drawnRows_;
+    const std::ptrdiff_t cursorRow = top_ + signedRows(row_);
+    if (screenRows_ == 0 || height == 0 || screenRows_ == height || cursorRow < 0 ||
+        signedRows(height) <= cursorRow) {
+        return restorable_;
+    }
+    const std::size_t below = height - 1 - static_cast<std::size_t>(cursorRow);
+    if (screenRows_ < height) {
+        const std::size_t lower = height - screenRows_;
+        const std::size_t pushed = lower > below ? lower - below : 0;
+        return restorable_ + std::min(pushed, kMany - restorable_);
+    }
+    const bool rewraps = columns != columns_ && resizes_ != Resizes::keep;
+    if (place.row <= 1 || place.row > screenRows_ || (rewraps && resizes_ != Resizes::rewrap)) {
+        return restorable_;  // how many came back is not known: as many as it had room for
+    }
+    std::size_t empty = 0;
+    const std::size_t until = cellsLeftAfterResize(empty);
+    std::size_t lineBelow = 0;  // the line's rows below the cursor's
+    if (rewraps) {
+        Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns, joined_);
+        if (place.column == columns + 1 && rewrapped.column == 0 && rewrapped.rowsAbove > 0) {
+            --rewrapped.rowsAbove;
+        }
+        const std::size_t rows =
+            rowsOf(rewrappedAbove(drawnParts(), columns_, drawn_, columns,
+                                  static_cast<std::size_t>(-1), joined_, until),
+                   columns);
+        lineBelow = rows > rewrapped.rowsAbove ? rows - 1 - rewrapped.rowsAbove : 0;
+    } else {
+        lineBelow = below > empty ? below - empty : 0;
+    }
+    const std::size_t taller = screenRows_ - height;
+    if (screenRows_ - place.row > lineBelow + empty) {
+        return 0;
+    }
+    return restorable_ - std::min(restorable_, taller);
 }
 
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its

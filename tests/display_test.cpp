@@ -933,10 +933,11 @@ TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
 
 // A line taller than the screen, resized in height as well as width (a size a step, "Home" and
 // "End" steps between), to one row or two and back: the walks on which tmux lost the batch's
-// header (82 letters), or the menu's prompt and the header (458 letters, the cursor 226 letters
-// from the end). On a terminal that rewraps its rows, told where the cursor is: at each size the
-// output is kept and the line is whole, or the rows around the cursor, with the cursor on its
-// letter.
+// header (82 letters), the menu's prompt and the header (458 letters, the cursor 226 letters from
+// the end), or kept a copy of the line's first row on the screen (620 letters, where a taller
+// screen had no more rows to bring back from the history). On a terminal that rewraps its rows,
+// told where the cursor is: at each size the output is kept and the line is whole, or the rows
+// around the cursor, with the cursor on its letter.
 TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
 {
     constexpr std::size_t kEnd = std::string::npos;
@@ -954,6 +955,7 @@ TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
     const Case cases[] = {
         {82, kEnd, {{48, 1}, home, {41, 1}, {28, 1}, {12, 6}, end, {160, 28}}},
         {458, 458 - 226, {{46, 2}, {25, 2}, {57, 13}}},
+        {620, kEnd, {{141, 5}, {15, 21}, home, {77, 5}, {70, 13}, end, {120, 22}}},
     };
     const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
     for (const auto resizes : {ScreenModel::Resizes::rewrap}) {
