@@ -16,8 +16,10 @@
 void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
 {
     std::size_t up = rowsUpAfterResize(columns, place);
-    if (resizes_ != Resizes::rewrap || place.row == 0) {
-        stale_.clear();  // only a terminal that rewraps brings them back, and only its row tells
+    if (resizes_ == Resizes::keep && place.row > 0) {
+        keepRows(rowsOf(stale_, columns_), columns);  // a terminal that cuts them keeps their rows
+    } else if (resizes_ != Resizes::rewrap || place.row == 0) {
+        stale_.clear();  // only the cursor's row tells whether they came back
     }
     // The rows of earlier drawings, pushed above the screen, that the terminal brought back above
     // the line are the display's to erase with it, once the cursor's row shows they are all on
@@ -89,9 +91,12 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
             seen = Resizes::unknown;
         }
     }
+    // A terminal that cuts its rows keeps those of the line above the cursor from where it was
+    // last drawn anew.
+    const std::size_t kept = row_ - std::min(row_, joinedRow_);
     return seen == Resizes::rewrap ? rewrapped.rowsAbove
-           : seen == Resizes::keep ? row_
-                                   : std::min(rewrapped.rowsAbove, row_);
+           : seen == Resizes::keep ? kept
+                                   : std::min(rewrapped.rowsAbove, kept);
 }
 
 // A terminal that rewraps its rows (tmux) shows the last of them, as many as the screen has: the
@@ -206,7 +211,9 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
     }
     // What stays above the screen is of the earlier drawings, and of this one where it reaches.
     const std::size_t pushed = up + staleRows - (place.row - 1);
-    if (resizes_ != Resizes::rewrap) {
+    if (resizes_ == Resizes::keep) {
+        keepRows(pushed + 1, columns);  // and the top row
+    } else if (resizes_ != Resizes::rewrap) {
         stale_.clear();
     } else {
         keepPushed(columns, pushed, staleRows);
@@ -214,7 +221,9 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
             stale_.push_back(0);  // the top row is the line's first, a line of its own
         }
     }
-    stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
+    if (resizes_ != Resizes::keep) {
+        stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
+    }
     out += '\r';
     appendNumbered(out, place.row - 1, 'A');
     out.append(columns, ' ');

@@ -935,9 +935,11 @@ TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
 // "End" steps between), to one row or two and back: the walks on which tmux lost the batch's
 // header (82 letters), the menu's prompt and the header (458 letters, the cursor 226 letters from
 // the end), or kept a copy of the line's first row on the screen (620 letters, where a taller
-// screen had no more rows to bring back from the history). On a terminal that rewraps its rows,
-// told where the cursor is: at each size the output is kept and the line is whole, or the rows
-// around the cursor, with the cursor on its letter.
+// screen had no more rows to bring back from the history). On a terminal that rewraps its rows
+// and on one that cuts them (where a taller screen brings back the copy of the line's start that
+// a drawing anew from the top corner left above it), told where the cursor is: at each size the
+// output is kept and the line is whole, or the rows around the cursor, with the cursor on its
+// letter.
 TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
 {
     constexpr std::size_t kEnd = std::string::npos;
@@ -958,7 +960,7 @@ TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
         {620, kEnd, {{141, 5}, {15, 21}, home, {77, 5}, {70, 13}, end, {120, 22}}},
     };
     const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
-    for (const auto resizes : {ScreenModel::Resizes::rewrap}) {
+    for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
         for (const Case& c : cases) {
             std::string text;
             for (std::size_t k = 0; k < c.letters; ++k) {

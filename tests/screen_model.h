@@ -247,8 +247,9 @@ public:
     // not, and where that is not enough puts its top rows into the history, the cursor going up
     // with them; a taller one brings back above the rows that went into the history by scrolling
     // or by a lowering (not those a rewrap or a clear put there), the cursor going down with them,
-    // and adds empty rows below. xterm, with its default south-west gravity, was taken from its
-    // resize code to do the same, not run.
+    // and adds empty rows below. xterm 379 (under Xvfb, its screen printed with all its saved
+    // lines) was seen to do the same, but for a clear, which it puts nothing of into its history,
+    // so that the rows scrolled there before it still come back; the model clears as tmux does.
     void resize(std::size_t columns, std::size_t rows)
     {
         const std::size_t height = rows_.size();
