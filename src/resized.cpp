@@ -12,7 +12,10 @@
 // resize showed is taken, and where nothing was shown yet, the fewer rows of the two: too few
 // leave rows of the old line above the new one, too many would erase the output above it. Without
 // an answer (it is late, or never comes) the same holds, the cursor taken to be as low as the
-// screen allows. The whole line is then drawn again from the row reached.
+// screen allows. A change of height comes first, before any rewrap: a lower screen drops its rows
+// below the cursor, the line's among them, and a taller one brings rows back from the history
+// above, or adds empty ones below (cellsLeftAfterResize, restorableAfterResize). The whole line is
+// then drawn again from the row reached.
 void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
 {
     std::size_t up = rowsUpAfterResize(columns, place);
