@@ -968,6 +968,8 @@ TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
             }
             Drawn drawn(80, 25, 0, resizes);
             showOneResize(drawn);
+            drawn.display->finish("", false);  // the line is done before the output is written
+            drawn.take();
             drawn.screen.feed("m\r\ne\r\nn\r\nu\r\nh\r\n");
             Frame frame;
             frame.text = text;
