@@ -153,8 +153,11 @@ bool Display::tallAfterResize(std::string& out, std::size_t columns, std::size_t
             return false;  // the line's first row is on the screen, below what was brought back
         }
         keepRows(up + staleRows - onScreen, columns);
-    } else if ((resizes_ != Resizes::keep && columns > columns_) || top_ > 0) {
-        return false;  // a narrowed screen holds more rows of the line, whichever the terminal
+    } else if ((resizes_ != Resizes::keep && columns > columns_) || top_ > 0 ||
+               (place.row > 0 && onScreen > up + staleRows)) {
+        // A narrowed screen holds more rows of the line, whichever the terminal, and a taller one
+        // may have brought back rows from above the line.
+        return false;
     }
     out += "\033[H";
     anew_ = true;

@@ -935,7 +935,9 @@ TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
 // "End" steps between), to one row or two and back: the walks on which tmux lost the batch's
 // header (82 letters), the menu's prompt and the header (458 letters, the cursor 226 letters from
 // the end), or kept a copy of the line's first row on the screen (620 letters, where a taller
-// screen had no more rows to bring back from the history). On a terminal that rewraps its rows
+// screen had no more rows to bring back from the history), and one that drew a line taller than
+// the screen anew from its top corner over the rows a taller screen brought back above it (591
+// letters). On a terminal that rewraps its rows
 // and on one that cuts them (where a taller screen brings back the copy of the line's start that
 // a drawing anew from the top corner left above it), told where the cursor is: at each size the
 // output is kept and the line is whole, or the rows around the cursor, with the cursor on its
@@ -958,6 +960,7 @@ TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
         {82, kEnd, {{48, 1}, home, {41, 1}, {28, 1}, {12, 6}, end, {160, 28}}},
         {458, 458 - 226, {{46, 2}, {25, 2}, {57, 13}}},
         {620, kEnd, {{141, 5}, {15, 21}, home, {77, 5}, {70, 13}, end, {120, 22}}},
+        {591, kEnd, {{138, 30}, home, {101, 14}, {70, 2}, {65, 5}}},
     };
     const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
     for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
