@@ -270,6 +270,7 @@ public:
             if (scrolled_ > 0) {
                 --scrolled_;
                 rows_.insert(rows_.begin(), history_.back());
+                fitWidth(rows_.front());  // a row cut at another width (xterm) is cut at this one
                 wrapped_.insert(wrapped_.begin(), historyWrapped_.back());
                 history_.pop_back();
                 historyWrapped_.pop_back();
@@ -314,6 +315,17 @@ private:
         columns_ = columns;
         x_ = x_ < columns ? x_ : columns - 1;
         pending_ = false;
+    }
+
+    // Cuts a row at the screen's width, or widens it with empty cells: a wide letter cut in half is
+    // not drawn.
+    void fitWidth(std::vector<Cell>& row) const
+    {
+        if (row.size() > columns_ && columns_ > 0 && !row[columns_ - 1].glyph.empty() &&
+            letterWidth(row[columns_ - 1].glyph) == 2) {
+            row[columns_ - 1] = Cell{};
+        }
+        row.resize(columns_);
     }
 
     void newRow()
