@@ -997,3 +997,48 @@ TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
         }
     }
 }
+
+// A line of up to 700 letters walked through sizes from 2 to 161 columns and 1 to 30 rows (a third
+// of them 1 to 3 rows high), the cursor moved between them to its start, its end or a letter of
+// it: on a terminal that rewraps its rows and on one that cuts them, told where the cursor is, no
+// row of the output above the line is erased, on the screen or in the history.
+TEST(Display, KeepsTheOutputThroughRandomSizesOfALine)
+{
+    const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
+    for (unsigned seed = 0; seed < 1000; ++seed) {
+        std::mt19937 random(seed);
+        const auto resizes =
+            seed % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut;
+        Drawn drawn(80, 25, 0, resizes);
+        showOneResize(drawn);
+        drawn.display->finish("", false);
+        drawn.take();
+        drawn.screen.feed("m\r\ne\r\nn\r\nu\r\nh\r\n");
+        std::string text;
+        for (std::size_t k = 1 + random() % 700; k > 0; --k) {
+            text += static_cast<char>('a' + text.size() % 26);
+        }
+        Frame frame;
+        frame.text = text;
+        frame.cursor = text.size();
+        drawn.draw(frame);
+        std::string walked;
+        for (int step = 0; step < 10; ++step) {
+            if (random() % 4 == 0) {
+                const auto to = random() % 3;
+                frame.cursor = to == 0 ? 0 : to == 1 ? text.size() : random() % (text.size() + 1);
+                walked += " @" + std::to_string(frame.cursor);
+            } else {
+                const std::size_t columns = 2 + random() % 160;
+                const std::size_t rows = random() % 3 == 0 ? 1 + random() % 3 : 1 + random() % 30;
+                walked += " " + std::to_string(columns) + "x" + std::to_string(rows);
+                drawn.screen.resize(columns, rows);
+            }
+            drawn.draw(frame);
+            ASSERT_EQ("", wrongOutput(drawn.screen, output))
+                << "seed " << seed << ", " << text.size() << " letters," << walked << ", "
+                << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped") << "\n"
+                << dump(drawn.screen);
+        }
+    }
+}
