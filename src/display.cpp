@@ -56,9 +56,7 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         !fresh_ && columns_ != 0 &&
         (columns != columns_ || (screenRows > 0 && drawnRows_ > 0 && screenRows != drawnRows_));
     if (resized) {
-        const std::size_t restorable = restorableAfterResize(columns, place);
         startAfterResize(out, columns, place);
-        restorable_ = restorable;
     }
     if (fresh_) {
         restorable_ = cleared_ ? 0 : kMany;
@@ -79,10 +77,7 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
-    // The rows the drawing scrolled above the screen's top are in the history, to come back.
-    if (top_ < topShown) {
-        restorable_ += std::min(static_cast<std::size_t>(topShown - top_), kMany - restorable_);
-    }
+    scrolledAbove(topShown);
     // A copy that must grow is let go first: the line is not held twice, nor in room for two.
     if (drawnText_.capacity() < parts.text.size()) {
         std::string().swap(drawnText_);

@@ -108,6 +108,7 @@ private:
     std::size_t windowFor(const Extent& now) const;
     void keepPushed(std::size_t columns, std::size_t pushed, std::size_t staleRows);
     void keepRows(std::size_t rows, std::size_t columns);
+    void scrolledAbove(std::ptrdiff_t topShown);
     void endStale();
     void showEnd(std::string& out);
     bool tallAfterResize(std::string& out, std::size_t columns, std::size_t up,

@@ -18,7 +18,9 @@
 // then drawn again from the row reached.
 void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
 {
+    const std::size_t restorable = restorableAfterResize(columns, place);
     std::size_t up = rowsUpAfterResize(columns, place);
+    restorable_ = restorable;
     if (resizes_ == Resizes::keep && place.row > 0) {
         keepRows(rowsOf(stale_, columns_), columns);  // a terminal that cuts them keeps their rows
     } else if (resizes_ != Resizes::rewrap || place.row == 0) {

@@ -122,6 +122,15 @@ void Display::keepRows(std::size_t rows, std::size_t columns)
     }
 }
 
+// The rows a drawing scrolled above the screen's top, the line's top_ having been topShown before
+// it, are in the terminal's history, where a taller screen finds them.
+void Display::scrolledAbove(std::ptrdiff_t topShown)
+{
+    if (top_ < topShown) {
+        restorable_ += std::min(static_cast<std::size_t>(topShown - top_), kMany - restorable_);
+    }
+}
+
 // The copy kept ends where the top row, drawn anew, begins: not with a line end, which would be
 // a row of its own.
 void Display::endStale()
