@@ -641,9 +641,10 @@ def tall_line_low_screens(program):
     width at once to one row or two and back, Home and End between: 82 letters through 48x1, Home,
     41x1, 28x1, 12x6, End and 160x28; 458 letters, the cursor 226 letters back, through 46x2,
     25x2 and 57x13, then End; 620 letters through 141x5, 15x21, Home, 77x5, 70x13, End and
-    120x22; 591 letters through 138x30, Home, 101x14, 70x2 and 65x5, then End. At each size where the cursor is after the line, the line is drawn whole or fills the
-    screen; at the end it follows the batch's header, on the screen or in the history, no copy of
-    it between them, and the menu is kept. The walks run at once, each on a screen of its own."""
+    120x22; 591 letters through 138x30, Home, 101x14, 70x2 and 65x5, then End. At each size
+    where the cursor is after the line, the line is drawn whole or fills the screen; at the end it
+    follows the batch's header, on the screen or in the history, no copy of it between them, and
+    the menu is kept. The walks run at once, each on a screen of its own."""
     from terminal_harness import opened
     walks = [
         (82, [], [(48, 1), "Home", (41, 1), (28, 1), (12, 6), "End", (160, 28)]),
