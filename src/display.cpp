@@ -59,6 +59,7 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
         startAfterResize(out, columns, place);
     }
     if (fresh_) {
+        restorable_ = cleared_ ? 0 : kMany;
         startFresh(out, place);
     }
     const bool shaded = frame.shade != Shade::none;
@@ -70,11 +71,13 @@ void Display::draw(const Frame& frame, int columnsGiven, CursorPlace place, std:
     const std::size_t last = showWindow(out, parts, columns, now, resized, first, anew);
     const std::size_t from =
         anew ? first : joinedStart(parts, columns, fromRowStart(parts, columns, first, now));
+    const std::ptrdiff_t topShown = top_;
     if (resized || anew || first < now.cells || first < drawn_.cells) {
         write(out, frame, parts, columns, from, now, anew, last);
     }
     moveTo(out, now.cursorRow, now.cursorColumn);
     send(out);
+    scrolledAbove(topShown);
     // A copy that must grow is let go first: the line is not held twice, nor in room for two.
     if (drawnText_.capacity() < parts.text.size()) {
         std::string().swap(drawnText_);

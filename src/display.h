@@ -102,6 +102,8 @@ private:
     void startAfterResize(std::string& out, std::size_t columns, CursorPlace place);
     std::size_t rowsUpAfterResize(std::size_t columns, CursorPlace place);
     std::size_t rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const;
+    std::size_t cellsLeftAfterResize(std::size_t& empty) const;
+    std::size_t restorableAfterResize(std::size_t columns, CursorPlace place) const;
     bool startBelowPushedRows(std::string& out, std::size_t columns, std::size_t up,
                               std::size_t staleRows, CursorPlace place);
     void startFresh(std::string& out, CursorPlace place);
@@ -112,6 +114,8 @@ private:
                            const Extent& now, bool resized, std::size_t& first, bool& anew);
     std::size_t windowFor(const Extent& now) const;
     void keepPushed(std::size_t columns, std::size_t pushed, std::size_t staleRows);
+    void keepRows(std::size_t rows, std::size_t columns);
+    void scrolledAbove(std::ptrdiff_t topShown);
     void endStale();
     void showEnd(std::string& out);
     bool tallAfterResize(std::string& out, std::size_t columns, std::size_t up,
@@ -164,7 +168,11 @@ private:
     std::size_t joinedRow_ = 0;
     Resizes resizes_ = Resizes::unknown;
     // The cells of earlier drawings of the line that a terminal keeping the cursor's row pushed
-    // above the screen's top (as rewrappedAbove gives them), left above the line since: empty
-    // when there are none.
+    // above the screen's top (as rewrappedAbove gives them), left above the line since, or on one
+    // that cuts its rows, their rows (as keepRows gives them): empty when there are none.
     std::vector<std::size_t> stale_;
+    // The rows of the terminal's history that a taller screen brings back: taken to be many, but
+    // none after a clear, and counted from there or from a resize that showed none were left.
+    static constexpr std::size_t kMany = static_cast<std::size_t>(-1) / 2;
+    std::size_t restorable_ = kMany;
 };

@@ -243,7 +243,7 @@ Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, cons
 
 std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t drawnColumns,
                                         const Extent& drawn, std::size_t columns, std::size_t row,
-                                        std::size_t from)
+                                        std::size_t from, std::size_t until)
 {
     std::vector<std::size_t> cells;
     std::size_t rows = 0;  // of the terminal's lines before this one
@@ -251,7 +251,7 @@ std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t draw
     std::size_t c = 0;
     Layout layout(parts, drawnColumns);
     Cell cell;
-    for (std::size_t k = 0; layout.next(cell); ++k) {
+    for (std::size_t k = 0; k < until && layout.next(cell); ++k) {
         if (k < from) {
             continue;
         }

@@ -102,10 +102,12 @@ Rewrapped rewrappedCursor(const LineParts& parts, std::size_t drawnColumns, cons
 
 // The cells of a line laid out for drawnColumns that a terminal rewrapping its rows to columns
 // puts above the row given: each cell's width, and 0 where one of the terminal's lines ends; from
-// the cell from on, as rewrappedCursor takes it.
+// the cell from on, as rewrappedCursor takes it, to the cell until, where what the terminal holds
+// of the line ends.
 std::vector<std::size_t> rewrappedAbove(const LineParts& parts, std::size_t drawnColumns,
                                         const Extent& drawn, std::size_t columns, std::size_t row,
-                                        std::size_t from = 0);
+                                        std::size_t from = 0,
+                                        std::size_t until = static_cast<std::size_t>(-1));
 
 // The rows that cells given as rewrappedAbove gives them take on a terminal of the given width,
 // and those of them on the rows above the row given.

@@ -41,14 +41,21 @@ void Display::startAnswered(CursorPlace place)
 // resize showed is taken, and where nothing was shown yet, the fewer rows of the two: too few
 // leave rows of the old line above the new one, too many would erase the output above it. Without
 // an answer (it is late, or never comes) the same holds, the cursor taken to be as low as the
-// screen allows. The whole line is then drawn again from the row reached.
+// screen allows. A change of height comes first, before any rewrap: a lower screen drops its rows
+// below the cursor, the line's among them, and a taller one brings rows back from the history
+// above, or adds empty ones below (cellsLeftAfterResize, restorableAfterResize). The whole line is
+// then drawn again from the row reached.
 void Display::startAfterResize(std::string& out, std::size_t columns, CursorPlace place)
 {
     startGuessed_ = false;  // a late answer to the start's query is of the screen before
     asked_.open = false;
+    const std::size_t restorable = restorableAfterResize(columns, place);
     std::size_t up = rowsUpAfterResize(columns, place);
-    if (resizes_ != Resizes::rewrap || place.row == 0) {
-        stale_.clear();  // only a terminal that rewraps brings them back, and only its row tells
+    restorable_ = restorable;
+    if (resizes_ == Resizes::keep && place.row > 0) {
+        keepRows(rowsOf(stale_, columns_), columns);  // a terminal that cuts them keeps their rows
+    } else if (resizes_ != Resizes::rewrap || place.row == 0) {
+        stale_.clear();  // only the cursor's row tells whether they came back
     }
     // The rows of earlier drawings, pushed above the screen, that the terminal brought back above
     // the line are the display's to erase with it, once the cursor's row shows they are all on
@@ -120,9 +127,12 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
             seen = Resizes::unknown;
         }
     }
+    // A terminal that cuts its rows keeps those of the line above the cursor from where it was
+    // last drawn anew.
+    const std::size_t kept = row_ - std::min(row_, joinedRow_);
     return seen == Resizes::rewrap ? rewrapped.rowsAbove
-           : seen == Resizes::keep ? row_
-                                   : std::min(rewrapped.rowsAbove, row_);
+           : seen == Resizes::keep ? kept
+                                   : std::min(rewrapped.rowsAbove, kept);
 }
 
 // A terminal that rewraps its rows (tmux) shows the last of them, as many as the screen has: the
@@ -132,16 +142,87 @@ std::size_t Display::rowsUpAfterResize(std::size_t columns, CursorPlace place)
 // down. The rows of the line above the screen's top row, then, or above the cursor's.
 std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewrapped) const
 {
-    const std::ptrdiff_t below = signedRows(screenRows_) - 1 - top_ - signedRows(drawn_.endRow);
-    const std::size_t empty = below > 0 ? static_cast<std::size_t>(below) : 0;
+    std::size_t empty = 0;
+    const std::size_t until = cellsLeftAfterResize(empty);
     const std::size_t rows = rowsOf(rewrappedAbove(drawnParts(), columns_, drawn_, columns,
-                                                   static_cast<std::size_t>(-1), joined_),
+                                                   static_cast<std::size_t>(-1), joined_, until),
                                     columns);
+    // A taller screen adds empty rows below for those it cannot bring back from the history.
+    const std::size_t taller = screenRows_ > drawnRows_ ? screenRows_ - drawnRows_ : 0;
+    empty += taller - std::min(taller, restorable_);
     if (screenRows_ == 0 || rows < rewrapped.rowsAbove + 1 ||
         rows - rewrapped.rowsAbove + empty <= screenRows_) {
         return rewrapped.rowsAbove;
     }
     return rows + empty - screenRows_;
+}
+
+// What the terminal holds of the line once the screen's height changed, before it rewraps it: the
+// rows drawn (a line taller than the screen to its window's last), of which a lower screen drops
+// those below the cursor, the empty ones first, then the line's last. Gives the first cell after
+// those left, and the empty rows below them in empty, not counting those a taller screen adds.
+std::size_t Display::cellsLeftAfterResize(std::size_t& empty) const
+{
+    const std::size_t height = drawnRows_ > 0 ? drawnRows_ : screenRows_;
+    std::size_t last = drawn_.endRow;
+    if (height > 0) {
+        last = std::min(last, hidden_ + height - 1);
+    }
+    const std::ptrdiff_t below = signedRows(height) - 1 - top_ - signedRows(last);
+    empty = below > 0 ? static_cast<std::size_t>(below) : 0;
+    if (screenRows_ > 0 && screenRows_ < height) {
+        const std::size_t dropped =
+            std::min(height - screenRows_, empty + (last > row_ ? last - row_ : 0));
+        last -= dropped > empty ? dropped - empty : 0;
+        empty -= std::min(empty, dropped);
+    }
+    return cellOfRow(drawnParts(), columns_, last + 1);
+}
+
+// The rows of the terminal's history that a taller screen brings back above (tmux's scrolled rows)
+// once it is resized: a lower screen adds its top rows that it pushed there, past those below the
+// cursor that it drops; a taller one takes away those it brought back, and where the cursor's row
+// shows more rows below it than the line and the empty rows below it take, it had fewer than it
+// had room for, and none are left.
+std::size_t Display::restorableAfterResize(std::size_t columns, CursorPlace place) const
+{
+    const std::size_t height = drawnRows_;
+    const std::ptrdiff_t cursorRow = top_ + signedRows(row_);
+    if (screenRows_ == 0 || height == 0 || screenRows_ == height || cursorRow < 0 ||
+        signedRows(height) <= cursorRow) {
+        return restorable_;
+    }
+    const std::size_t below = height - 1 - static_cast<std::size_t>(cursorRow);
+    if (screenRows_ < height) {
+        const std::size_t lower = height - screenRows_;
+        const std::size_t pushed = lower > below ? lower - below : 0;
+        return restorable_ + std::min(pushed, kMany - restorable_);
+    }
+    const bool rewraps = columns != columns_ && resizes_ != Resizes::keep;
+    if (place.row <= 1 || place.row > screenRows_ || (rewraps && resizes_ != Resizes::rewrap)) {
+        return restorable_;  // how many came back is not known: as many as it had room for
+    }
+    std::size_t empty = 0;
+    const std::size_t until = cellsLeftAfterResize(empty);
+    std::size_t lineBelow = 0;  // the line's rows below the cursor's
+    if (rewraps) {
+        Rewrapped rewrapped = rewrappedCursor(drawnParts(), columns_, drawn_, columns, joined_);
+        if (place.column == columns + 1 && rewrapped.column == 0 && rewrapped.rowsAbove > 0) {
+            --rewrapped.rowsAbove;
+        }
+        const std::size_t rows =
+            rowsOf(rewrappedAbove(drawnParts(), columns_, drawn_, columns,
+                                  static_cast<std::size_t>(-1), joined_, until),
+                   columns);
+        lineBelow = rows > rewrapped.rowsAbove ? rows - 1 - rewrapped.rowsAbove : 0;
+    } else {
+        lineBelow = below > empty ? below - empty : 0;
+    }
+    const std::size_t taller = screenRows_ - height;
+    if (screenRows_ - place.row > lineBelow + empty) {
+        return 0;
+    }
+    return restorable_ - std::min(restorable_, taller);
 }
 
 // A terminal that keeps the cursor's row when narrowed (tmux) pushes the rows above into its
@@ -166,7 +247,9 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
     }
     // What stays above the screen is of the earlier drawings, and of this one where it reaches.
     const std::size_t pushed = up + staleRows - (place.row - 1);
-    if (resizes_ != Resizes::rewrap) {
+    if (resizes_ == Resizes::keep) {
+        keepRows(pushed + 1, columns);  // and the top row
+    } else if (resizes_ != Resizes::rewrap) {
         stale_.clear();
     } else {
         keepPushed(columns, pushed, staleRows);
@@ -174,7 +257,9 @@ bool Display::startBelowPushedRows(std::string& out, std::size_t columns, std::s
             stale_.push_back(0);  // the top row is the line's first, a line of its own
         }
     }
-    stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
+    if (resizes_ != Resizes::keep) {
+        stale_.insert(stale_.end(), columns, 1);  // the spaces that the top row keeps
+    }
     out += '\r';
     appendNumbered(out, place.row - 1, 'A');
     out.append(columns, ' ');

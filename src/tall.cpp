@@ -99,12 +99,36 @@ void Display::keepPushed(std::size_t columns, std::size_t pushed, std::size_t st
         stale_ = cellsAbove(stale_, columns, pushed);
         return;
     }
+    std::size_t empty = 0;
     const std::vector<std::size_t> line =
-        rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows, joined_);
+        rewrappedAbove(drawnParts(), columns_, drawn_, columns, pushed - staleRows, joined_,
+                       cellsLeftAfterResize(empty));
     if (!stale_.empty() && !line.empty()) {
         stale_.push_back(0);
     }
     stale_.insert(stale_.end(), line.begin(), line.end());
+}
+
+// Keeps as stale_ the rows given, each a line of its own as wide as the screen: what a terminal
+// that cuts its rows keeps above the line, the same rows whatever its width.
+void Display::keepRows(std::size_t rows, std::size_t columns)
+{
+    stale_.clear();
+    for (std::size_t r = 0; r < rows; ++r) {
+        if (r > 0) {
+            stale_.push_back(0);
+        }
+        stale_.insert(stale_.end(), columns, 1);
+    }
+}
+
+// The rows a drawing scrolled above the screen's top, the line's top_ having been topShown before
+// it, are in the terminal's history, where a taller screen finds them.
+void Display::scrolledAbove(std::ptrdiff_t topShown)
+{
+    if (top_ < topShown) {
+        restorable_ += std::min(static_cast<std::size_t>(topShown - top_), kMany - restorable_);
+    }
 }
 
 // The copy kept ends where the top row, drawn anew, begins: not with a line end, which would be
@@ -129,11 +153,20 @@ bool Display::tallAfterResize(std::string& out, std::size_t columns, std::size_t
         return false;
     }
     const std::size_t onScreen = place.row > 0 ? place.row - 1 : 0;
-    if (resizes_ == Resizes::rewrap && place.row > 0 && up + staleRows > onScreen) {
+    const bool pushed = place.row > 0 && up + staleRows > onScreen;
+    if (resizes_ == Resizes::rewrap && pushed) {
         keepPushed(columns, up + staleRows - onScreen, staleRows);
         endStale();
-    } else if ((resizes_ != Resizes::keep && columns > columns_) || top_ > 0) {
-        return false;  // a narrowed screen holds more rows of the line, whichever the terminal
+    } else if (resizes_ == Resizes::keep && place.row > 0) {
+        if (!pushed) {
+            return false;  // the line's first row is on the screen, below what was brought back
+        }
+        keepRows(up + staleRows - onScreen, columns);
+    } else if ((resizes_ != Resizes::keep && columns > columns_) || top_ > 0 ||
+               (place.row > 0 && onScreen > up + staleRows)) {
+        // A narrowed screen holds more rows of the line, whichever the terminal, and a taller one
+        // may have brought back rows from above the line.
+        return false;
     }
     out += "\033[H";
     anew_ = true;

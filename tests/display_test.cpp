@@ -1003,3 +1003,115 @@ TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
     drawn.draw(frame);
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory)) << dump(drawn.screen);
 }
+
+// A line taller than the screen, resized in height as well as width (a size a step, "Home" and
+// "End" steps between), to one row or two and back: the walks on which tmux lost the batch's
+// header (82 letters), the menu's prompt and the header (458 letters, the cursor 226 letters from
+// the end), or kept a copy of the line's first row on the screen (620 letters, where a taller
+// screen had no more rows to bring back from the history), and one that drew a line taller than
+// the screen anew from its top corner over the rows a taller screen brought back above it (591
+// letters). On a terminal that rewraps its rows
+// and on one that cuts them (where a taller screen brings back the copy of the line's start that
+// a drawing anew from the top corner left above it), told where the cursor is: at each size the
+// output is kept and the line is whole, or the rows around the cursor, with the cursor on its
+// letter.
+TEST(Display, KeepsTheOutputWhenATallLineIsResizedInHeight)
+{
+    constexpr std::size_t kEnd = std::string::npos;
+    struct Step {
+        std::size_t columns;  // 0: the cursor moved to the letter given, not a resize
+        std::size_t rows;
+    };
+    const Step home{0, 0};
+    const Step end{0, kEnd};
+    struct Case {
+        std::size_t letters;
+        std::size_t cursor;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {82, kEnd, {{48, 1}, home, {41, 1}, {28, 1}, {12, 6}, end, {160, 28}}},
+        {458, 458 - 226, {{46, 2}, {25, 2}, {57, 13}}},
+        {620, kEnd, {{141, 5}, {15, 21}, home, {77, 5}, {70, 13}, end, {120, 22}}},
+        {591, kEnd, {{138, 30}, home, {101, 14}, {70, 2}, {65, 5}}},
+    };
+    const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
+    for (const auto resizes : {ScreenModel::Resizes::rewrap, ScreenModel::Resizes::cut}) {
+        for (const Case& c : cases) {
+            std::string text;
+            for (std::size_t k = 0; k < c.letters; ++k) {
+                text += static_cast<char>('a' + k % 26);
+            }
+            Drawn drawn(80, 25, 0, resizes);
+            showOneResize(drawn);
+            drawn.display->finish("", false);  // the line is done before the output is written
+            drawn.take();
+            drawn.screen.feed("m\r\ne\r\nn\r\nu\r\nh\r\n");
+            Frame frame;
+            frame.text = text;
+            frame.cursor = std::min(c.cursor, text.size());
+            drawn.draw(frame);
+            std::string walked;
+            for (const Step& step : c.steps) {
+                if (step.columns == 0) {
+                    frame.cursor = std::min(step.rows, text.size());
+                    walked += frame.cursor == 0 ? " Home" : " End";
+                    drawn.draw(frame);
+                } else {
+                    walked += " " + std::to_string(step.columns) + "x" + std::to_string(step.rows);
+                    drawn.screen.resize(step.columns, step.rows);
+                    drawn.draw(frame);
+                }
+                ASSERT_EQ("", wrongLine(drawn.screen, output, text, frame.cursor))
+                    << c.letters << " letters, after" << walked << ", "
+                    << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped") << "\n"
+                    << dump(drawn.screen);
+            }
+        }
+    }
+}
+
+// A line of up to 700 letters walked through sizes from 2 to 161 columns and 1 to 30 rows (a third
+// of them 1 to 3 rows high), the cursor moved between them to its start, its end or a letter of
+// it: on a terminal that rewraps its rows and on one that cuts them, told where the cursor is, no
+// row of the output above the line is erased, on the screen or in the history.
+TEST(Display, KeepsTheOutputThroughRandomSizesOfALine)
+{
+    const std::vector<std::string> output{"o", "p", "m", "e", "n", "u", "h"};
+    for (unsigned seed = 0; seed < 1000; ++seed) {
+        std::mt19937 random(seed);
+        const auto resizes =
+            seed % 2 == 0 ? ScreenModel::Resizes::rewrap : ScreenModel::Resizes::cut;
+        Drawn drawn(80, 25, 0, resizes);
+        showOneResize(drawn);
+        drawn.display->finish("", false);
+        drawn.take();
+        drawn.screen.feed("m\r\ne\r\nn\r\nu\r\nh\r\n");
+        std::string text;
+        for (std::size_t k = 1 + random() % 700; k > 0; --k) {
+            text += static_cast<char>('a' + text.size() % 26);
+        }
+        Frame frame;
+        frame.text = text;
+        frame.cursor = text.size();
+        drawn.draw(frame);
+        std::string walked;
+        for (int step = 0; step < 10; ++step) {
+            if (random() % 4 == 0) {
+                const auto to = random() % 3;
+                frame.cursor = to == 0 ? 0 : to == 1 ? text.size() : random() % (text.size() + 1);
+                walked += " @" + std::to_string(frame.cursor);
+            } else {
+                const std::size_t columns = 2 + random() % 160;
+                const std::size_t rows = random() % 3 == 0 ? 1 + random() % 3 : 1 + random() % 30;
+                walked += " " + std::to_string(columns) + "x" + std::to_string(rows);
+                drawn.screen.resize(columns, rows);
+            }
+            drawn.draw(frame);
+            ASSERT_EQ("", wrongOutput(drawn.screen, output))
+                << "seed " << seed << ", " << text.size() << " letters," << walked << ", "
+                << (resizes == ScreenModel::Resizes::cut ? "cut" : "rewrapped") << "\n"
+                << dump(drawn.screen);
+        }
+    }
+}

@@ -231,6 +231,7 @@ public:
         const auto from = static_cast<std::ptrdiff_t>(shownFrom);
         history_.assign(rows_.begin(), rows_.begin() + from);
         historyWrapped_.assign(wrapped_.begin(), wrapped_.begin() + from);
+        scrolled_ = std::min(scrolled_, history_.size());
         rows_.erase(rows_.begin(), rows_.begin() + from);
         wrapped_.erase(wrapped_.begin(), wrapped_.begin() + from);
         rows_.resize(height, std::vector<Cell>(columns));
@@ -239,6 +240,47 @@ public:
         pending_ = !above && cursorColumn_ == columns_;
         x_ = above ? 0 : pending_ ? columns_ - 1 : cursorColumn_;
         y_ = above ? 0 : cursorRow_ - shownFrom;
+    }
+
+    // A resize to the given width and height: the height changed first, then the width as above,
+    // as tmux 3.3a makes it. Seen there: a lower screen drops its rows below the cursor, blank or
+    // not, and where that is not enough puts its top rows into the history, the cursor going up
+    // with them; a taller one brings back above the rows that went into the history by scrolling
+    // or by a lowering (not those a rewrap or a clear put there), the cursor going down with them,
+    // and adds empty rows below. xterm 379 (under Xvfb, its screen printed with all its saved
+    // lines) was seen to do the same, but for a clear, which it puts nothing of into its history,
+    // so that the rows scrolled there before it still come back; the model clears as tmux does.
+    void resize(std::size_t columns, std::size_t rows)
+    {
+        const std::size_t height = rows_.size();
+        if (rows < height) {
+            const std::size_t dropped = std::min(height - rows, height - 1 - y_);
+            rows_.resize(height - dropped);
+            wrapped_.resize(height - dropped);
+            while (rows_.size() > rows) {
+                history_.push_back(rows_.front());
+                historyWrapped_.push_back(wrapped_.front());
+                rows_.erase(rows_.begin());
+                wrapped_.erase(wrapped_.begin());
+                --y_;
+                ++scrolled_;
+            }
+        }
+        for (std::size_t k = height; k < rows; ++k) {
+            if (scrolled_ > 0) {
+                --scrolled_;
+                rows_.insert(rows_.begin(), history_.back());
+                fitWidth(rows_.front());  // a row cut at another width (xterm) is cut at this one
+                wrapped_.insert(wrapped_.begin(), historyWrapped_.back());
+                history_.pop_back();
+                historyWrapped_.pop_back();
+                ++y_;
+            } else {
+                rows_.emplace_back(columns_);
+                wrapped_.push_back(false);
+            }
+        }
+        resize(columns);
     }
 
     // The column, from 1, that the terminal answers a query of the cursor's place with: while the
@@ -275,6 +317,17 @@ private:
         pending_ = false;
     }
 
+    // Cuts a row at the screen's width, or widens it with empty cells: a wide letter cut in half is
+    // not drawn.
+    void fitWidth(std::vector<Cell>& row) const
+    {
+        if (row.size() > columns_ && columns_ > 0 && !row[columns_ - 1].glyph.empty() &&
+            letterWidth(row[columns_ - 1].glyph) == 2) {
+            row[columns_ - 1] = Cell{};
+        }
+        row.resize(columns_);
+    }
+
     void newRow()
     {
         rows_.emplace_back(columns_);
@@ -286,6 +339,7 @@ private:
     {
         pending_ = false;
         if (y_ + 1 == rows_.size()) {
+            ++scrolled_;
             history_.push_back(rows_.front());
             historyWrapped_.push_back(wrapped_.front());
             rows_.erase(rows_.begin());
@@ -343,6 +397,7 @@ private:
             history_.push_back(rows_[r]);
             historyWrapped_.push_back(wrapped_[r]);
         }
+        scrolled_ = 0;
     }
 
     // Erases row r from column from to its end as tmux 3.3a was seen to: from the row's start, the
@@ -437,6 +492,9 @@ private:
     std::vector<bool> wrapped_;  // the row goes on into the next
     std::vector<std::vector<Cell>> history_;
     std::vector<bool> historyWrapped_;
+    // The history's last rows that a taller screen brings back: scrolled or lowered into it since
+    // the last clear.
+    std::size_t scrolled_ = 0;
     std::size_t x_ = 0;
     std::size_t y_ = 0;
     bool pending_ = false;  // a letter was written in the last column: the next wraps

@@ -646,5 +646,62 @@ def fresh_line_narrowed_from_its_start(program):
         screen.close()
 
 
+def expect_line_after_kept(screen, shown, what):
+    """The line where the cursor is follows the batch's header, on the screen or in the history
+    above it (which a taller screen need not bring back), and the menu is kept above them."""
+    rows = everything_shown(screen)
+    history = int(screen.tmux("display-message", "-p", "#{history_size}"))
+    top = history + screen.cursor()[1] - (len(line_rows(shown, screen.size()[0])) - 1)
+    assert top > 0 and rows[top - 1].endswith(BATCH_PROMPT), \
+        f"{what}: the row above the line is {rows[top - 1] if top > 0 else None!r}: {rows}"
+    assert any(row.endswith("4. Sair") for row in rows[:top]), f"{what}: no menu above: {rows}"
+
+
+def letters(count):
+    """count letters, a to z and round again."""
+    return "".join(chr(ord("a") + k % 26) for k in range(count))
+
+
+@check("tall_line_low_screens")
+def tall_line_low_screens(program):
+    """On a real screen, a line at the batch prompt taller than the screen, resized in height and
+    width at once to one row or two and back, Home and End between: 82 letters through 48x1, Home,
+    41x1, 28x1, 12x6, End and 160x28; 458 letters, the cursor 226 letters back, through 46x2,
+    25x2 and 57x13, then End; 620 letters through 141x5, 15x21, Home, 77x5, 70x13, End and
+    120x22; 591 letters through 138x30, Home, 101x14, 70x2 and 65x5, then End. At each size
+    where the cursor is after the line, the line is drawn whole or fills the screen; at the end it
+    follows the batch's header, on the screen or in the history, no copy of it between them, and
+    the menu is kept. The walks run at once, each on a screen of its own."""
+    from terminal_harness import opened
+    walks = [
+        (82, [], [(48, 1), "Home", (41, 1), (28, 1), (12, 6), "End", (160, 28)]),
+        (458, ["Left"] * 226, [(46, 2), (25, 2), (57, 13), "End"]),
+        (620, [], [(141, 5), (15, 21), "Home", (77, 5), (70, 13), "End", (120, 22)]),
+        (591, [], [(138, 30), "Home", (101, 14), (70, 2), (65, 5), "End"]),
+    ]
+
+    def walked(count, moves, steps):
+        shown = letters(count)
+        screen, pid = line_screen(program, ["1"], shown, shown, False)
+        if moves:
+            screen.tmux("send-keys", *moves)
+            settle(screen, pid, "after the moves")
+        at_end = not moves
+        for k, step in enumerate(steps):
+            if isinstance(step, tuple):
+                screen.tmux("resize-window", "-x", str(step[0]), "-y", str(step[1]))
+            else:
+                screen.tmux("send-keys", step)
+                at_end = step == "End"
+            where = f"{count} letters, after {steps[:k + 1]}"
+            settle(screen, pid, where)
+            fault = line_fault(screen, shown) if at_end else None
+            assert fault is None, f"{where}: {fault}"
+        expect_line_after_kept(screen, shown, f"{count} letters, after {steps}")
+        screen.close()
+        opened.remove(screen)  # not shown when another walk fails
+    all_at_once([lambda walk=walk: walked(*walk) for walk in walks])
+
+
 if __name__ == "__main__":
     sys.exit(run(CHECKS, sys.argv))
