@@ -1,13 +1,13 @@
 // The key reader, the line's session and the drawing on arbitrary terminal bytes, as they come:
 // the bytes are cut into pieces, each sent through a pipe and read before the next comes (a pause
 // between them, longer than the reader waits), so that keys, pastes and Ctrl-C fall across the
-// cuts; now and then the terminal is resized. Each key is fed to the session at the batch prompt
-// (forms, marks, suggestions of the lines entered, Tab), and the line is drawn after it on a
-// screen model that rewraps as tmux does or cuts as xterm does: the screen must show the earlier
-// output, the prompt and
-// the line once, with the cursor in place, after every key. An entered or dropped line is drawn
-// over by the next one, in place; a list and a cleared screen are not drawn, so that the earlier
-// output stays to be checked.
+// cuts; now and then the terminal is resized, in width or in height. Each key is fed to the session
+// at the batch prompt (forms, marks, suggestions of the lines entered, Tab), and the line is drawn
+// after it on a screen model that rewraps as tmux does or cuts as xterm does: the screen must show
+// the earlier output, the prompt and the line once, with the cursor in place, after every key; a
+// line taller than the screen, the earlier output kept. An entered or dropped line is drawn over by
+// the next one, in place; a list and a cleared screen are not drawn, so that the earlier output
+// stays to be checked.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,6 +38,10 @@ constexpr std::size_t kLongest = 150;
 // model, so that a longer input (the session transcripts it is seeded with run to 86 KB) would
 // take longer than the fuzzer's timeout without reaching anything new.
 constexpr std::size_t kInputRead = 512;
+
+// The heights a resize of the height gives the screen, most of them low enough for the line to be
+// taller than the screen at a narrow width.
+constexpr std::size_t kHeights[] = {1, 2, 3, 5, 8, 13, 25, 200};
 
 // Whether every letter of text is drawn as itself (no control character, shown as ^X or spaces):
 // the screen is checked only then, for the typed text and for a suggestion of an earlier line.
@@ -125,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool answers = data[0] < 200;
         bool judged = true;  // the screen model knows every width drawn so far
         bool first = true;
+        bool lowered = false;  // the screen has been lower than it was at the start
         std::optional<CursorPlace> asked;
         if (answers) {
             display.supposeResizes(data[0] / 100 % 2 == 0);
@@ -136,11 +141,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view bytes(reinterpret_cast<const char*>(data) + 1,
                                std::min(size - 1, kInputRead));
         while (!bytes.empty()) {
-            // A piece: its length from its first byte; a length of 0 resizes the screen.
+            // A piece: its length from its first byte; a length of 0 resizes the screen's width,
+            // one of 16 its height.
             const auto head = static_cast<unsigned char>(bytes[0]);
             bytes.remove_prefix(1);
             if (head % 32 == 0) {
                 screen.resize(2 + head % 97);
+            } else if (head % 32 == 16) {
+                screen.resize(screen.columns(), kHeights[head / 32]);
+                lowered = lowered || screen.height() < 200;
             } else {
                 const std::size_t length = std::min<std::size_t>(head % 32, bytes.size());
                 if (::write(keys[1], bytes.data(), length) != static_cast<ssize_t>(length)) {
@@ -190,9 +199,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             judged = judged && widthsKnown(frame.text) && widthsKnown(frame.hint);
             if (judged && drawnAsItself(frame.text) && drawnAsItself(frame.hint)) {
                 // Told where the cursor is, the display leaves no row of an earlier drawing on
-                // the screen: only the terminal's history may keep one.
+                // the screen: only the terminal's history may keep one. A taller screen brings
+                // back rows from the history that nothing tells the number of, and may bring
+                // back such a row. A line taller than the screen shows a window of its rows.
+                const LineParts parts{frame.prompt, frame.text, frame.hint, frame.markFrom};
+                const bool tall =
+                    extentOf(parts, screen.columns(), frame.cursor).endRow + 1 > screen.height();
                 const std::string wrong =
-                    wrongOnScreen(screen, frame, answers ? Left::inHistory : Left::oldRows);
+                    tall ? wrongOutput(screen)
+                         : wrongOnScreen(screen, frame,
+                                         answers && !lowered ? Left::inHistory : Left::oldRows);
                 if (!wrong.empty()) {
                     std::fprintf(stderr, "%s\n", wrong.c_str());
                     std::abort();

@@ -48,6 +48,16 @@ struct Shown {
 inline std::string wrongFrom(const ScreenModel& screen, const Frame& frame,
                              const std::vector<Shown>& shown);
 
+// What is wrong with the two lines of earlier output above the line ("o" and "p"), on the screen
+// or in the history, or "".
+inline std::string wrongOutput(const ScreenModel& screen)
+{
+    if (screen.anyRow(0)[0].glyph != "o" || screen.anyRow(1)[0].glyph != "p") {
+        return "the output above the line was overwritten";
+    }
+    return "";
+}
+
 // What may be left besides the line: nothing, rows of an earlier drawing of it in the history
 // above the screen (where a terminal pushed them, to keep the cursor's row; on the screen, spaces
 // that cannot be seen, on the row just above the line), or rows of one
@@ -63,8 +73,8 @@ inline std::string wrongOnScreen(const ScreenModel& screen, const Frame& frame,
                                  Left left = Left::nothing)
 {
     const std::size_t rows = screen.historyRows() + screen.height();
-    if (screen.anyRow(0)[0].glyph != "o" || screen.anyRow(1)[0].glyph != "p") {
-        return "the output above the line was overwritten";
+    if (std::string wrong = wrongOutput(screen); !wrong.empty()) {
+        return wrong;
     }
     std::vector<Shown> shown;
     for (std::size_t r = 2; r < rows; ++r) {
