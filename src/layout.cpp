@@ -74,6 +74,18 @@ struct Rewrap {
 
 bool Layout::next(Cell& cell)
 {
+    if (!held_.empty()) {
+        cell.bytes.swap(held_);
+        held_.clear();
+        cell.width = 1;
+        cell.narrow = true;
+        cell.start = heldStart_;
+        cell.part = static_cast<Part>(part_);
+        cell.look = lookAt(heldStart_);
+        place(cell);
+        ++cells_;
+        return true;
+    }
     while (part_ < kPastHint) {
         const std::string_view text = source();
         if (at_ >= text.size()) {
@@ -89,6 +101,15 @@ bool Layout::next(Cell& cell)
         cell.part = static_cast<Part>(part_);
         cell.look = lookAt(at_);
         drawGlyph(text, cell);
+        // A control character's ^X that does not fit at the row's end is cut there, as the
+        // terminal wraps it: its X begins the next row, a cell of its own, so that a row never
+        // starts inside a cell.
+        if (cell.narrow && cell.width == 2 && cell.part != Part::hint && column_ + 2 > columns_) {
+            held_.assign(cell.bytes, 1);
+            heldStart_ = cell.start;
+            cell.bytes.resize(1);
+            cell.width = 1;
+        }
         if (!place(cell)) {
             part_ = kPastHint;
             return false;

@@ -45,7 +45,8 @@ struct Cell {
 // character is drawn as ^X, a tab as spaces to the next stop (one space in the hint), and bytes
 // that are not UTF-8 are not drawn. The hint is laid out after the text on its last row, and cut
 // where it would reach the row's last column, so that the cursor is never left waiting to wrap.
-// Nothing is held but where it is: a copy of a layout goes on from where the original was.
+// Nothing is held but where it is (and the half of a ^X cut at a row's end): a copy of a layout
+// goes on from where the original was.
 class Layout {
 public:
     Layout(const LineParts& parts, std::size_t columns) : parts_(parts), columns_(columns) {}
@@ -75,6 +76,8 @@ private:
     std::size_t textCells_ = 0;
     std::size_t endRow_ = 0;
     std::size_t endColumn_ = 0;
+    std::string held_;  // the X of a control character's ^X cut at a row's end, to come next
+    std::size_t heldStart_ = 0;
 };
 
 // Where a line laid out ends, and where its cursor goes: on the cell of the first letter at or

@@ -1004,6 +1004,34 @@ TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory)) << dump(drawn.screen);
 }
 
+// A ^X that does not fit at a row's end is cut there: lowered to five rows at two columns, the
+// window of the line's rows is drawn anew from the screen's top row, which starts with the X of
+// a ^V, the ^ on the row above in the history. Drawn from that row's start, it is parted from the
+// rows above, which the display keeps as a copy of the line's start; widened, the line is one row,
+// and its redraw erases the copy and nothing above it.
+TEST(Display, KeepsTheOutputWhenATallLinesTopRowStartsInsideAControlCharacter)
+{
+    Drawn drawn(2, 200);
+    drawn.display->supposeResizes(true);
+    Frame frame;
+    frame.prompt = "> ";
+    frame.text = " In\x16\x16 1. I.";
+    frame.cursor = frame.text.size();
+    drawn.draw(frame);
+    drawn.screen.resize(2, 5);
+    drawn.draw(frame);
+    drawn.screen.resize(65);
+    drawn.draw(frame);
+    EXPECT_EQ(0U, drawn.screen.historyRows());
+    const std::vector<std::string> rows = rowsOf(drawn.screen);
+    const std::string line = ">  In^V^V 1. I.";
+    EXPECT_EQ("o", rows[0].substr(0, 1)) << dump(drawn.screen);
+    EXPECT_EQ("p", rows[1].substr(0, 1)) << dump(drawn.screen);
+    EXPECT_EQ(line + std::string(65 - line.size(), '.'), rows[2]) << dump(drawn.screen);
+    EXPECT_EQ(2U, drawn.screen.row());
+    EXPECT_EQ(line.size(), drawn.screen.column());
+}
+
 // A line taller than the screen, resized in height as well as width (a size a step, "Home" and
 // "End" steps between), to one row or two and back: the walks on which tmux lost the batch's
 // header (82 letters), the menu's prompt and the header (458 letters, the cursor 226 letters from
