@@ -158,13 +158,19 @@ std::size_t Display::rowsAboveTopRow(std::size_t columns, const Rewrapped& rewra
 }
 
 // What the terminal holds of the line once the screen's height changed, before it rewraps it: the
-// rows drawn (a line taller than the screen to its window's last), of which a lower screen drops
-// those below the cursor, the empty ones first, then the line's last. Gives the first cell after
-// those left, and the empty rows below them in empty, not counting those a taller screen adds.
+// rows drawn with a cell on them (a line taller than the screen to its window's last), of which a
+// lower screen drops those below the cursor, the empty ones first, then the line's last. Gives the
+// first cell after those left, and the empty rows below them in empty, not counting those a taller
+// screen adds.
 std::size_t Display::cellsLeftAfterResize(std::size_t& empty) const
 {
     const std::size_t height = drawnRows_ > 0 ? drawnRows_ : screenRows_;
     std::size_t last = drawn_.endRow;
+    // A text that filled its last row ended it with a line end: the row after it, where the cursor
+    // is not, holds nothing but a hint, and is for the terminal an empty row below the line.
+    if (last > 0 && drawn_.endColumn == 0 && drawn_.cells == drawn_.textCells && row_ < last) {
+        --last;
+    }
     if (height > 0) {
         last = std::min(last, hidden_ + height - 1);
     }

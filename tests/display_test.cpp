@@ -1004,6 +1004,50 @@ TEST(Display, KeepsTheOutputWhenAPushedCopyEndsInsideAControlCharacter)
     EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::inHistory)) << dump(drawn.screen);
 }
 
+// A line whose text fills its last row, the cursor at its start: the row after it, left by a line
+// end, is for the terminal an empty row below the line. Widened until the line fits its rows
+// exactly, narrowed until the cursor's row goes above the screen, with the menu's rows above it,
+// the rows of the line pushed into the history are counted with that row among the empty ones,
+// and once widened again the copy of them is erased with the line.
+TEST(Display, ErasesTheCopyOfALineThatFilledItsLastRow)
+{
+    Drawn drawn(80, 25);
+    showOneResize(drawn);
+    const std::string header =
+        "Insira os comandos separados por ENTER (pressione ENTER em uma linha vazia para "
+        "confirmar):";
+    drawn.screen.feed(
+        "1. Inserir comandos\r\n2. Ver o mundo dos retangulos\r\n3. Reset mundo dos "
+        "retangulos\r\n4. Sair\r\nEscolha uma opcao: 1\r\n" +
+        header + "\r\n");
+    drawn.display->forget();
+    std::string text;
+    for (std::size_t k = 0; k < 300; ++k) {
+        text += static_cast<char>('a' + k % 26);
+    }
+    Frame frame;
+    frame.text = text;
+    frame.cursor = text.size();
+    drawn.draw(frame);
+    frame.cursor = 0;
+    drawn.display->draw(frame, 80, {}, 25);
+    drawn.take();
+    for (const std::size_t to : {100U, 20U, 80U}) {
+        drawn.screen.resize(to);
+        drawn.draw(frame);
+    }
+    const std::vector<std::string> output{"o",
+                                          "p",
+                                          "1. Inserir comandos",
+                                          "2. Ver o mundo dos retangulos",
+                                          "3. Reset mundo dos retangulos",
+                                          "4. Sair",
+                                          "Escolha uma opcao: 1",
+                                          header.substr(0, 80),
+                                          header.substr(80)};
+    EXPECT_EQ("", wrongLine(drawn.screen, output, text, 0)) << dump(drawn.screen);
+}
+
 // A ^X that does not fit at a row's end is cut there: lowered to five rows at two columns, the
 // window of the line's rows is drawn anew from the screen's top row, which starts with the X of
 // a ^V, the ^ on the row above in the history. Drawn from that row's start, it is parted from the
