@@ -230,12 +230,14 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     }
     const bool rowStart =
         have ? cell.column == 0 && cell.row > 0 : now.endColumn == 0 && now.endRow > 0;
-    if (!anew && first > 0 && first <= now.textCells && rowStart) {
+    const bool rejoin = !anew && first > 0 && first <= now.textCells && rowStart;
+    if (rejoin) {
         --first;
         std::swap(cell, held);
         holding = have;
         have = true;
     }
+    const bool beforeShown = !rejoin || cell.row >= hidden_;
     const auto step = [&] {
         if (holding) {
             cell = held;
@@ -247,6 +249,9 @@ void Display::write(std::string& out, const Frame& frame, const LineParts& parts
     while (have && cell.row < hidden_) {
         ++first;
         have = step();
+    }
+    if (!beforeShown) {
+        keepParted(columns, first, have ? cell.row : now.endRow);
     }
     const std::size_t r = have ? cell.row : now.endRow;
     const std::size_t c = have ? cell.column : now.endColumn;
@@ -311,11 +316,6 @@ void Display::wrote(const Extent& now, bool cut, std::size_t lastRow, std::size_
 LineParts Display::drawnParts() const
 {
     return LineParts{drawnPrompt_, drawnText_, drawnHint_, drawnMarkFrom_};
-}
-
-void Display::askCursorPlace() const
-{
-    send("\033[18t\033[6n\033[c");
 }
 
 void Display::forget()

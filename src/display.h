@@ -114,6 +114,7 @@ private:
                            const Extent& now, bool resized, std::size_t& first, bool& anew);
     std::size_t windowFor(const Extent& now) const;
     void keepPushed(std::size_t columns, std::size_t pushed, std::size_t staleRows);
+    void keepParted(std::size_t columns, std::size_t first, std::size_t row);
     void keepRows(std::size_t rows, std::size_t columns);
     void scrolledAbove(std::ptrdiff_t topShown);
     void endStale();

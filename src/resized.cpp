@@ -6,6 +6,11 @@
 #include "display.h"
 #include "display_codes.h"
 
+void Display::askCursorPlace() const
+{
+    send("\033[18t\033[6n\033[c");
+}
+
 // Asked once a line, and only where its first row was guessed.
 bool Display::askStart()
 {

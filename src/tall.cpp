@@ -131,6 +131,24 @@ void Display::scrolledAbove(std::ptrdiff_t topShown)
     }
 }
 
+// A redraw from the first cell of a row writes the cell before it again, to join the row above to
+// it; where that cell is above the screen's top it cannot, and where the drawing before ended that
+// row with a line end (its text filled the row), the rows above stay a line of their own in the
+// terminal's history: a copy of the line's start, the line going on from the cell first, on the
+// row given.
+void Display::keepParted(std::size_t columns, std::size_t first, std::size_t row)
+{
+    if (drawn_.cells == 0 || drawn_.textCells != first || drawn_.endColumn != 0 ||
+        drawn_.endRow != row || row < joinedRow_) {
+        return;
+    }
+    const std::size_t staleRows = rowsOf(stale_, columns);
+    keepPushed(columns, staleRows + row - joinedRow_, staleRows);
+    endStale();
+    joined_ = first;
+    joinedRow_ = row;
+}
+
 // The copy kept ends where the top row, drawn anew, begins: not with a line end, which would be
 // a row of its own.
 void Display::endStale()

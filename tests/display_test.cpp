@@ -1076,6 +1076,36 @@ TEST(Display, KeepsTheOutputWhenATallLinesTopRowStartsInsideAControlCharacter)
     EXPECT_EQ(line.size(), drawn.screen.column());
 }
 
+// On a screen one row high, the prompt fills the row: the empty line's first drawing ends it with
+// a line end, and the screen scrolls it into the history. A letter typed then starts the next row,
+// and the cell before it, which would join the two rows again, is above the screen: the prompt's
+// row stays a line of its own, a copy of the line's start that later widenings erase, and not the
+// output above it.
+TEST(Display, KeepsTheOutputWhenThePromptFilledTheOnlyRow)
+{
+    Drawn drawn(2, 200);
+    drawn.display->supposeResizes(true);
+    drawn.screen.resize(2, 1);
+    Frame frame;
+    frame.prompt = "> ";
+    drawn.display->draw(frame, 2, {}, 1);
+    drawn.take();
+    for (const std::string_view text : {"t", "t 1 +2", "t 1 +2t"}) {
+        frame.text = text;
+        frame.cursor = text.size();
+        drawn.draw(frame);
+    }
+    const std::pair<std::size_t, std::size_t> sizes[] = {{34, 1}, {34, 5}, {2, 5},
+                                                         {34, 5}, {2, 5},  {34, 5}};
+    for (const auto& [columns, rows] : sizes) {
+        drawn.screen.resize(columns, rows);
+        drawn.draw(frame);
+        ASSERT_EQ("", wrongOutput(drawn.screen)) << columns << "x" << rows << "\n"
+                                                 << dump(drawn.screen);
+    }
+    EXPECT_EQ("", wrongOnScreen(drawn.screen, frame, Left::oldRows)) << dump(drawn.screen);
+}
+
 // A line taller than the screen, resized in height as well as width (a size a step, "Home" and
 // "End" steps between), to one row or two and back: the walks on which tmux lost the batch's
 // header (82 letters), the menu's prompt and the header (458 letters, the cursor 226 letters from
