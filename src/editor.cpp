@@ -263,7 +263,6 @@ private:
     // comes after another resize is of no use: the terminal is asked again.
     void redrawForWidth()
     {
-        takeLateAnswer();
         for (bool resized = true; resized;) {
             const int columns = width();
             CursorPlace place;
